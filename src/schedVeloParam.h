@@ -1,0 +1,114 @@
+// The power configuration: loading the encrypted XML file, the parameter tree
+// keyed by scene name and thermal level, and the temperature table.
+#ifndef CAMSCHED_SCHEDVELOPARAM_H
+#define CAMSCHED_SCHEDVELOPARAM_H
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tinyxml2 {
+class XMLElement;
+}
+
+namespace ZrVeloSched {
+
+struct OutputInfo {
+    int32_t id;
+    int32_t value;
+};
+
+struct xmlInputInfo {
+    std::string sceneName;
+    int32_t thermalLevel;
+};
+
+// Byte-wise name order, then level: the order lookups visit entries in.
+bool operator<(const xmlInputInfo& a, const xmlInputInfo& b);
+
+struct xmlOutputInfo {
+    bool enable;
+    int32_t durationMs;
+    bool isPowerHint;
+    std::vector<OutputInfo> params;
+};
+
+struct VeloParamInfo {
+    int32_t durationMs;
+    int32_t thermalLevel;
+    std::string sceneName;
+    bool enable;
+    std::map<int32_t, int32_t> params;
+};
+
+struct TemperatureParamInfo {
+    bool enable;
+    std::map<int32_t, int32_t> thermalTagLevels;
+};
+
+// What the loader's walk met, for tools that explain a file to its author.
+// The library itself installs no listener.
+enum class LoadEvent {
+    SceneEntry,            // a thermal element became an entry (element: the thermal element)
+    SceneWalkStopped,      // a scene lacks "thermal" or "VELO_TAG_DURATION" (element: the scene)
+    MissingAttribute,      // scene or thermal element without attribute (element: the thermal element)
+    ThermalWithoutChild,   // entry dropped, walk stops (element: the thermal element)
+    UnknownTag,            // tag name not in the tag table (element: the tag)
+    DuplicateTag,          // tag id already set in this entry, first value kept (element: the tag)
+    TemperatureRejected,   // "temperature" without attribute or child (element: "temperature")
+    TemperatureLevel,      // one level element read (element: the level element)
+    DuplicateLevel,        // level already given, first temperature kept (element: the level element)
+    TemperatureSibling,    // a sibling after "temperature" added an empty entry (element: the sibling)
+};
+
+class schedVeloLoadListener {
+public:
+    virtual ~schedVeloLoadListener() = default;
+    virtual void OnLoadEvent(LoadEvent event, const tinyxml2::XMLElement* element) = 0;
+};
+
+class schedVeloParam {
+public:
+    static schedVeloParam* GetInstance();
+    ~schedVeloParam();
+
+    int GetParamFromXML(const char* xmlFile);
+    void ParserVeloTag(tinyxml2::XMLElement* scence);
+    void ParserThermalTag(tinyxml2::XMLElement* temperature);
+    bool IsUseXMLParam();
+    void DataStructChange();
+
+    void GetParamFromParameterTree(xmlInputInfo& key, xmlOutputInfo* out);
+    int GetLevelByTemperation(int temperation);
+    std::string GetParamStrByID(int& id);
+
+    // Read-only views for tools and tests.
+    const std::map<xmlInputInfo, xmlOutputInfo>& ParamTree() const { return m_paramTree; }
+    const std::map<int32_t, int32_t>& TemperatureLevelMap() const { return m_temperatureLevelMap; }
+    bool IsTemperatureEnabled() const { return m_temperatureEnable; }
+    const std::vector<VeloParamInfo>& VeloParamInfos() const { return m_veloParamInfos; }
+    const std::vector<TemperatureParamInfo>& TemperatureParamInfos() const { return m_temperatureParamInfos; }
+    void SetLoadListener(schedVeloLoadListener* listener) { m_listener = listener; }
+
+private:
+    schedVeloParam() = default;
+    schedVeloParam(const schedVeloParam&) = delete;
+    schedVeloParam& operator=(const schedVeloParam&) = delete;
+
+    void Notify(LoadEvent event, const tinyxml2::XMLElement* element);
+
+    std::map<xmlInputInfo, xmlOutputInfo> m_paramTree;
+    bool m_temperatureEnable = false;
+    std::map<int32_t, int32_t> m_temperatureLevelMap;
+    std::set<int32_t> m_levelValueSet;
+    bool m_useXmlParam = false;
+    std::vector<VeloParamInfo> m_veloParamInfos;
+    std::vector<TemperatureParamInfo> m_temperatureParamInfos;
+    schedVeloLoadListener* m_listener = nullptr;
+};
+
+}  // namespace ZrVeloSched
+
+#endif  // CAMSCHED_SCHEDVELOPARAM_H

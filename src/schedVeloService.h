@@ -1,0 +1,65 @@
+// The scheduling service: request state carried from one host call to the next.
+#ifndef CAMSCHED_SCHEDVELOSERVICE_H
+#define CAMSCHED_SCHEDVELOSERVICE_H
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "schedVelo.h"
+#include "schedVeloParam.h"
+
+namespace ZrVeloSched {
+
+struct PerRequstVeloParam {
+    xmlInputInfo inputInfo;
+    xmlOutputInfo outputInfo;
+};
+
+class schedVeloService {
+public:
+    static schedVeloService* GetInstance();
+    ~schedVeloService();
+
+    int Initialize();
+    void UnInitialize();
+    bool IsUseVeloEnabled() const;
+
+    std::string GetSceneModeStr();
+    std::string GetDefaultSceneModeStr();
+    int GetThermalLevel();
+    int GetCorrectionLevel();
+    bool IsDebugLogEnable();
+
+    int veloEnable(VeloSetParam& param);
+    int veloDisable(VeloSetParam& param);
+    int veloSetEnable(VeloSetParam& param, int& level, std::string& sceneName);
+    void GetXMLParam(std::string& sceneName, int& level, PerRequstVeloParam& p);
+    int TemperatureMapLevel(int& temperature);
+    bool RealTimeDetectionEscape(unsigned int count);
+    int DebugSettingParam();
+
+private:
+    schedVeloService();
+    schedVeloService(const schedVeloService&) = delete;
+    schedVeloService& operator=(const schedVeloService&) = delete;
+
+    // Read by the host's unlocked calls while a request runs elsewhere.
+    std::atomic<bool> m_isInitialized{false};
+    std::atomic<bool> m_isUseVeloEnabled{false};
+    std::string m_sceneModeStr;
+    std::string m_defaultSceneModeStr;
+    int m_currentLevel = 0;
+    int m_lastLevel = 0;
+    int m_correctionLevel = 0;
+    VeloSetParam m_lastSetParam{};
+    std::atomic<bool> m_isDebugLogEnable{false};
+    bool m_isDebugEnable = false;
+    bool m_isPrint = false;
+    int m_debugTemperature = -1;
+    std::mutex m_mutex;
+};
+
+}  // namespace ZrVeloSched
+
+#endif  // CAMSCHED_SCHEDVELOSERVICE_H
