@@ -4,6 +4,7 @@
 #ifndef CAMSCHED_SCHEDVELO_H
 #define CAMSCHED_SCHEDVELO_H
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -83,6 +84,11 @@ struct VeloSetParam {
     std::string appName;
     int32_t durationMs;
 };
+static_assert(sizeof(sceneMode) == 4, "sceneMode crosses the host boundary as 32 bits");
+static_assert(offsetof(VeloSetParam, appName) == alignof(std::string),
+              "appName follows the 32-bit scene at the string's alignment");
+static_assert(offsetof(VeloSetParam, durationMs) == offsetof(VeloSetParam, appName) + sizeof(std::string),
+              "durationMs follows appName without padding");
 
 // The 64-byte table the host owns and SchedVeloEntry fills.
 struct SchedVeloEntryTable {
@@ -95,6 +101,14 @@ struct SchedVeloEntryTable {
     bool (*RealTimeDetectionEscapeFunc)(unsigned int count);
     void (*UnInitializeFunc)();
 };
+static_assert(sizeof(SchedVeloEntryTable) == 64, "the host allocates 64 bytes");
+static_assert(offsetof(SchedVeloEntryTable, InitializeFunc) == 16 &&
+                  offsetof(SchedVeloEntryTable, IsUseVeloEnabledFunc) == 24 &&
+                  offsetof(SchedVeloEntryTable, veloEnableFunc) == 32 &&
+                  offsetof(SchedVeloEntryTable, veloDisableFunc) == 40 &&
+                  offsetof(SchedVeloEntryTable, RealTimeDetectionEscapeFunc) == 48 &&
+                  offsetof(SchedVeloEntryTable, UnInitializeFunc) == 56,
+              "slot offsets are part of the host interface");
 
 extern "C" SCHEDVELO_EXPORT void SchedVeloEntry(SchedVeloEntryTable* table);
 using SchedVeloEntryFn = void (*)(SchedVeloEntryTable* table);
