@@ -2,6 +2,7 @@
 #ifndef CAMSCHED_SCHEDVELOIMPL_H
 #define CAMSCHED_SCHEDVELOIMPL_H
 
+#include <atomic>
 #include <cstdint>
 
 #include "schedVelo.h"
@@ -26,7 +27,8 @@ private:
     schedVeloImpl(const schedVeloImpl&) = delete;
     schedVeloImpl& operator=(const schedVeloImpl&) = delete;
 
-    int32_t m_isInit = 0;
+    // The actuator has no lock of its own; callers on other threads read it.
+    std::atomic<int32_t> m_isInit{0};
 };
 
 }  // namespace ZrVeloSched
