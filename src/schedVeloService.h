@@ -32,7 +32,10 @@ public:
     bool IsDebugLogEnable();
 
     int veloEnable(VeloSetParam& param);
+    // Takes no lock: the escape calls it with m_mutex held.
     int veloDisable(VeloSetParam& param);
+    // The host's disable path: veloDisable under m_mutex.
+    int veloHostDisable(VeloSetParam& param);
     int veloSetEnable(VeloSetParam& param, int& level, std::string& sceneName);
     void GetXMLParam(std::string& sceneName, int& level, PerRequstVeloParam& p);
     int TemperatureMapLevel(int& temperature);
@@ -44,7 +47,7 @@ private:
     schedVeloService(const schedVeloService&) = delete;
     schedVeloService& operator=(const schedVeloService&) = delete;
 
-    // Read by the host's unlocked calls while a request runs elsewhere.
+    // Read or written by the host's lock-free calls while a request runs elsewhere.
     std::atomic<bool> m_isInitialized{false};
     std::atomic<bool> m_isUseVeloEnabled{false};
     std::string m_sceneModeStr;
@@ -59,6 +62,14 @@ private:
     int m_debugTemperature = -1;
     std::mutex m_mutex;
 };
+
+// The six functions handed to the host through SchedVeloEntry; not exported.
+int InitializeFunc();
+bool IsUseVeloEnabledFunc();
+int veloEnableFunc(VeloSetParam& param);
+int veloDisableFunc(VeloSetParam& param);
+bool RealTimeDetectionEscapeFunc(unsigned int count);
+void UnInitializeFunc();
 
 }  // namespace ZrVeloSched
 
