@@ -61,6 +61,9 @@ enum class LoadEvent {
     TemperatureLevel,      // one level element read (element: the level element)
     DuplicateLevel,        // level already given, first temperature kept (element: the level element)
     TemperatureSibling,    // a sibling after "temperature" added an empty entry (element: the sibling)
+    MissingText,           // an integer was read from an element without text, as 0 (element: that element)
+    NoEnableAttribute,     // scene (once per entry) or "temperature" without second attribute: enable false
+    ShortLevelName,        // level element name shorter than its 18-character prefix: level 0 (element: it)
 };
 
 class schedVeloLoadListener {
@@ -98,6 +101,7 @@ private:
     schedVeloParam& operator=(const schedVeloParam&) = delete;
 
     void Notify(LoadEvent event, const tinyxml2::XMLElement* element);
+    int32_t IntText(const tinyxml2::XMLElement* element);
 
     std::map<xmlInputInfo, xmlOutputInfo> m_paramTree;
     bool m_temperatureEnable = false;

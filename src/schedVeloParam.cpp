@@ -1,0 +1,363 @@
+#include "schedVeloParam.h"
+
+#include <tinyxml2.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+
+#include "CamCipher.h"
+#include "schedVelo.h"
+#include "schedVeloLog.h"
+
+namespace ZrVeloSched {
+
+namespace {
+
+using tinyxml2::XMLAttribute;
+using tinyxml2::XMLDocument;
+using tinyxml2::XMLElement;
+
+// The first 18 characters of a level element's name are a fixed prefix; the
+// level number follows them.
+constexpr size_t kLevelNamePrefixLength = 18;
+
+const char* const kVantoa = "vantoa";
+const char* const kPelmira = "pelmira";
+
+// Reads decimal text the way atoi does, but saturates at the int32 limits:
+// a value too large for a setting is read as the largest one, never wrapped
+// into a small or negative number.
+int32_t AtoiSaturating(const char* text) {
+    if (text == nullptr) return 0;
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = (*p == '-');
+        ++p;
+    }
+    const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
+    int64_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (value < limit) {
+            value = value * 10 + (*p - '0');
+            if (value > limit) value = limit;
+        }
+    }
+    return static_cast<int32_t>(negative ? -value : value);
+}
+
+bool IsTrue(const XMLAttribute* attribute) {
+    return attribute != nullptr && std::strcmp(attribute->Value(), "true") == 0;
+}
+
+bool Contains(const std::string& name, const char* word) {
+    return name.find(word) != std::string::npos;
+}
+
+// Application scenes of one family stand for one another.
+bool NameMatches(const std::string& entry, const std::string& requested) {
+    if (entry == requested) return true;
+    if (Contains(entry, kVantoa) && Contains(requested, kVantoa)) return true;
+    return Contains(entry, kPelmira) && Contains(requested, kPelmira);
+}
+
+// The platform allocates the decrypted bytes with new[]; the owner's own
+// deleter would use scalar delete.
+struct DecryptedBuffer {
+    std::unique_ptr<unsigned char> data;
+    ~DecryptedBuffer() { delete[] data.release(); }
+};
+
+}  // namespace
+
+bool operator<(const xmlInputInfo& a, const xmlInputInfo& b) {
+    const int order = a.sceneName.compare(b.sceneName);
+    if (order != 0) return order < 0;
+    return a.thermalLevel < b.thermalLevel;
+}
+
+schedVeloParam* schedVeloParam::GetInstance() {
+    static schedVeloParam instance;
+    return &instance;
+}
+
+schedVeloParam::~schedVeloParam() = default;
+
+void schedVeloParam::Notify(LoadEvent event, const XMLElement* element) {
+    if (m_listener != nullptr) m_listener->OnLoadEvent(event, element);
+}
+
+int32_t schedVeloParam::IntText(const XMLElement* element) {
+    const char* text = element->GetText();
+    if (text == nullptr) Notify(LoadEvent::MissingText, element);
+    return AtoiSaturating(text);
+}
+
+int schedVeloParam::GetParamFromXML(const char* xmlFile) {
+    XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (xmlFile == nullptr) {
+        VELO_LOGE("xmlFile is nullptr!!!");
+        return -1;
+    }
+
+    DecryptedBuffer buffer;
+    unsigned int length = 0;
+    if (!Sit::CamCipher::DoDecryptFile(xmlFile, buffer.data, &length)) {
+        VELO_LOGE("DecryptFile %s Failed!", xmlFile);
+        return -1;
+    }
+
+    const tinyxml2::XMLError result = doc.Parse(reinterpret_cast<const char*>(buffer.data.get()), length);
+    if (result != tinyxml2::XML_SUCCESS) {
+        VELO_LOGE("xml %s LoadFile failed! Error code %d", xmlFile, static_cast<int>(result));
+        return -1;
+    }
+
+    XMLElement* root = doc.FirstChildElement();
+    if (root == nullptr) {
+        VELO_LOGE("RootElement failed!");
+        return -1;
+    }
+    XMLElement* scence = root->FirstChildElement("scence");
+    if (scence == nullptr) {
+        VELO_LOGE("xml find scence failed!");
+        return -1;
+    }
+    XMLElement* temperature = root->FirstChildElement("temperature");
+    if (temperature == nullptr) {
+        VELO_LOGE("xml find temperature!");
+    }
+    XMLElement* useConfig = root->FirstChildElement("usecamerapowerconfig");
+    if (useConfig == nullptr) {
+        VELO_LOGE("xml find usecamerapowerconfig failed!");
+        return -1;
+    }
+
+    m_useXmlParam = (IntText(useConfig) == 1);
+
+    ParserVeloTag(scence);
+    if (temperature != nullptr) ParserThermalTag(temperature);
+    DataStructChange();
+    return 0;
+}
+
+void schedVeloParam::ParserVeloTag(XMLElement* scence) {
+    m_veloParamInfos.clear();
+    if (scence == nullptr) return;
+
+    for (XMLElement* scene = scence; scene != nullptr; scene = scene->NextSiblingElement()) {
+        XMLElement* thermal = scene->FirstChildElement("thermal");
+        XMLElement* duration = scene->FirstChildElement("VELO_TAG_DURATION");
+        if (thermal == nullptr || duration == nullptr) {
+            VELO_LOGE("thermal: %p duration: %p", static_cast<void*>(thermal), static_cast<void*>(duration));
+            Notify(LoadEvent::SceneWalkStopped, scene);
+            return;
+        }
+
+        for (XMLElement* level = thermal; level != nullptr; level = level->NextSiblingElement()) {
+            const XMLAttribute* sceneName = scene->FirstAttribute();
+            const XMLAttribute* thermalLevel = level->FirstAttribute();
+            if (sceneName == nullptr || thermalLevel == nullptr) {
+                VELO_LOGE("scenceMode: %p thermalLevel: %p", static_cast<const void*>(sceneName),
+                          static_cast<const void*>(thermalLevel));
+                Notify(LoadEvent::MissingAttribute, level);
+                return;
+            }
+
+            VeloParamInfo info;
+            info.sceneName = sceneName->Value();
+            info.durationMs = IntText(duration);
+            info.thermalLevel = AtoiSaturating(thermalLevel->Value());
+            VELO_LOGI("durationMs: %d", info.durationMs);
+            const XMLAttribute* enable = sceneName->Next();
+            if (enable == nullptr) Notify(LoadEvent::NoEnableAttribute, scene);
+            info.enable = IsTrue(enable);
+
+            XMLElement* tag = level->FirstChildElement();
+            if (tag == nullptr) {
+                VELO_LOGE("thermalChild: %p", static_cast<void*>(tag));
+                Notify(LoadEvent::ThermalWithoutChild, level);
+                return;
+            }
+            for (; tag != nullptr; tag = tag->NextSiblingElement()) {
+                const auto id = tagIdMap.find(tag->Value());
+                if (id == tagIdMap.end()) {
+                    VELO_LOGE("No configure exist: %s, please check it !!!", tag->Value());
+                    Notify(LoadEvent::UnknownTag, tag);
+                    continue;
+                }
+                if (info.params.count(id->second) != 0) {
+                    Notify(LoadEvent::DuplicateTag, tag);
+                    continue;
+                }
+                info.params.emplace(id->second, IntText(tag));
+            }
+
+            m_veloParamInfos.push_back(std::move(info));
+            Notify(LoadEvent::SceneEntry, level);
+        }
+    }
+}
+
+void schedVeloParam::ParserThermalTag(XMLElement* temperature) {
+    const XMLAttribute* name = temperature != nullptr ? temperature->FirstAttribute() : nullptr;
+    XMLElement* first = temperature != nullptr ? temperature->FirstChildElement() : nullptr;
+    if (name == nullptr || first == nullptr) {
+        VELO_LOGE("temperatureName: %p thermalTagLevel: %p", static_cast<const void*>(name),
+                  static_cast<void*>(first));
+        if (temperature != nullptr) Notify(LoadEvent::TemperatureRejected, temperature);
+        return;
+    }
+
+    m_temperatureParamInfos.clear();
+
+    TemperatureParamInfo info;
+    if (name->Next() == nullptr) Notify(LoadEvent::NoEnableAttribute, temperature);
+    info.enable = IsTrue(name->Next());
+    for (XMLElement* child = first; child != nullptr; child = child->NextSiblingElement()) {
+        const char* childName = child->Value();
+        int32_t level = 0;
+        if (std::strlen(childName) >= kLevelNamePrefixLength) {
+            level = AtoiSaturating(childName + kLevelNamePrefixLength);
+        } else {
+            Notify(LoadEvent::ShortLevelName, child);
+        }
+        const int32_t value = IntText(child);
+        VELO_LOGI("id: %d value: %d", level, value);
+        Notify(LoadEvent::TemperatureLevel, child);
+        if (!info.thermalTagLevels.emplace(level, value).second) {
+            Notify(LoadEvent::DuplicateLevel, child);
+        }
+    }
+    const bool enable = info.enable;
+    m_temperatureParamInfos.push_back(std::move(info));
+
+    for (XMLElement* sibling = temperature->NextSiblingElement(); sibling != nullptr;
+         sibling = sibling->NextSiblingElement()) {
+        m_temperatureParamInfos.push_back(TemperatureParamInfo{enable, {}});
+        Notify(LoadEvent::TemperatureSibling, sibling);
+    }
+}
+
+bool schedVeloParam::IsUseXMLParam() {
+    return m_useXmlParam;
+}
+
+void schedVeloParam::DataStructChange() {
+    m_paramTree.clear();
+    for (const VeloParamInfo& info : m_veloParamInfos) {
+        VELO_LOGI("durationMs: %d", info.durationMs);
+        xmlInputInfo key{info.sceneName, info.thermalLevel};
+        if (m_paramTree.count(key) != 0) continue;
+        xmlOutputInfo value{info.enable, info.durationMs, false, {}};
+        value.params.reserve(info.params.size());
+        for (const auto& param : info.params) value.params.push_back(OutputInfo{param.first, param.second});
+        m_paramTree.emplace(std::move(key), std::move(value));
+    }
+
+    m_temperatureLevelMap.clear();
+    m_temperatureEnable = false;
+    for (const TemperatureParamInfo& info : m_temperatureParamInfos) {
+        m_temperatureEnable = info.enable;
+        VELO_LOGI("temperatureParamsize: %d", static_cast<int>(info.thermalTagLevels.size()));
+        // Ascending level order: a temperature named for several levels keeps the lowest.
+        for (const auto& level : info.thermalTagLevels) m_temperatureLevelMap.emplace(level.second, level.first);
+    }
+
+    const int treeSize = static_cast<int>(m_paramTree.size());
+    for (const auto& entry : m_paramTree) {
+        const xmlOutputInfo& value = entry.second;
+        for (const OutputInfo& param : value.params) {
+            VELO_LOGI("size is: %d %s - %d enable %d durationMs %d size %d (id %d value %d)", treeSize,
+                      entry.first.sceneName.c_str(), entry.first.thermalLevel, value.enable, value.durationMs,
+                      static_cast<int>(value.params.size()), param.id, param.value);
+        }
+    }
+
+    for (const auto& temperature : m_temperatureLevelMap) {
+        VELO_LOGI("enable: %d level: %d temperation: %d", m_temperatureEnable, temperature.second,
+                  temperature.first);
+    }
+}
+
+void schedVeloParam::GetParamFromParameterTree(xmlInputInfo& key, xmlOutputInfo* out) {
+    m_levelValueSet.clear();
+    int counter = 0;
+    // Only the first seven other-level matches offer a fallback candidate.
+    constexpr int kLastCandidate = 6;
+
+    for (const auto& entry : m_paramTree) {
+        if (!NameMatches(entry.first.sceneName, key.sceneName)) continue;
+        if (entry.first.thermalLevel == key.thermalLevel) {
+            *out = entry.second;
+            return;
+        }
+        if (counter <= kLastCandidate) m_levelValueSet.insert(entry.first.thermalLevel);
+        VELO_LOGI("levelValue[%d] %d", counter, entry.first.thermalLevel);
+        ++counter;
+    }
+
+    // -1 doubles as "no level chosen", so a configured level -1 is never a fallback.
+    int chosen = -1;
+    bool found = false;
+    for (auto candidate = m_levelValueSet.rbegin(); candidate != m_levelValueSet.rend(); ++candidate) {
+        VELO_LOGI("thermal Level %d, xml Level %d", key.thermalLevel, *candidate);
+        if (*candidate < key.thermalLevel) {
+            chosen = *candidate;
+            found = true;
+            break;
+        }
+    }
+
+    if (found) {
+        VELO_LOGI("final levle is %d", chosen);
+        VELO_LOGI("new levle is %d, old levle is %d", chosen, key.thermalLevel);
+    } else {
+        VELO_LOGI("new levle is %d, old levle is %d", -1, key.thermalLevel);
+    }
+    if (chosen == -1) {
+        VELO_LOGE("%s new levle is %d, old levle is %d tempLevel: %d not find, pls check it!!!",
+                  key.sceneName.c_str(), -1, key.thermalLevel, -1);
+        VELO_LOGE("%s new levle is %d, old levle is %d not find, pls check it!!!", key.sceneName.c_str(), -1,
+                  key.thermalLevel);
+        return;
+    }
+
+    key.thermalLevel = chosen;
+    for (const auto& entry : m_paramTree) {
+        if (entry.first.thermalLevel == chosen && NameMatches(entry.first.sceneName, key.sceneName)) {
+            VELO_LOGI("The Map of XML is %d", static_cast<int>(entry.second.params.size()));
+            *out = entry.second;
+            return;
+        }
+    }
+    VELO_LOGE("%s new levle is %d, old levle is %d not find, pls check it!!!", key.sceneName.c_str(), chosen,
+              chosen);
+}
+
+int schedVeloParam::GetLevelByTemperation(int temperation) {
+    if (!m_temperatureEnable) {
+        VELO_LOGI("temperation disable!!!");
+        return -1;
+    }
+    int level = -1;
+    const auto found = m_temperatureLevelMap.find(temperation);
+    if (found != m_temperatureLevelMap.end()) {
+        level = found->second;
+    } else {
+        VELO_LOGE("temperation dont map leve, please check it!!!");
+    }
+    VELO_LOGI("temperation: %d returnLevel: %d", temperation, level);
+    return level;
+}
+
+std::string schedVeloParam::GetParamStrByID(int& id) {
+    for (const auto& tag : tagIdMap) {
+        if (tag.second == id) return tag.first;
+    }
+    return std::string();
+}
+
+}  // namespace ZrVeloSched
