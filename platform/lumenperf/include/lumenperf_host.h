@@ -9,6 +9,13 @@ extern "C" {
 
 enum VeloHostCallKind { VELO_HOST_EVENT = 0, VELO_HOST_SET_CONFIG = 1 };
 
+// Answer to a call whose arguments cannot be read: a negative count, a null
+// array or package name where entries are due, or more than
+// VELO_HOST_MAX_ENTRIES entries. Such a call is logged and refused without
+// taking a queued answer.
+#define VELO_HOST_BAD_ARGUMENTS (-22)
+#define VELO_HOST_MAX_ENTRIES 1024
+
 // One received call. For an event: first = cmdId, pkg set, a = args, b null.
 // For a configuration: first = type, pkg null, a = ids, b = values.
 struct VeloHostCall {
@@ -20,11 +27,16 @@ struct VeloHostCall {
     const int* b;
     int result;  // what the service answered
 };
+// For a call refused with VELO_HOST_BAD_ARGUMENTS, count is 0, a and b are
+// null and an event's null pkg reads as "", so an observer that copies what it
+// is shown stays safe; the log line shows what was received.
 
 typedef void (*VeloHostObserver)(void* user, const struct VeloHostCall* call);
 
 // Called for every call, after it was logged, on the caller's thread.
-// Pass null to stop observing.
+// Pass null to stop observing. Observer calls are serialised, and once this
+// returns the previous observer is not running and will not be called again.
+// An observer may call back into this API and into the client.
 void veloHostSetObserver(VeloHostObserver observer, void* user);
 
 // Queue an answer for the next call; answers are used in order, then 0.
