@@ -9,12 +9,18 @@ namespace Sit {
 class CamCipher {
 public:
     // On success data owns length decrypted bytes, allocated with new[]:
-    // release them with delete[] through data.release().
+    // release them with delete[] through data.release(). A NUL byte follows
+    // them. data must be empty and length not null, or the call fails
+    // touching neither. On any other failure data stays empty and *length is
+    // 0. Absolute paths are resolved under CAMSCHED_DEVICE_ROOT; ".." is refused.
     static bool DoDecryptFile(const char* path, std::unique_ptr<unsigned char>& data, unsigned int* length);
 
     // Host tooling: encrypt length bytes into the file at path (the path is
     // taken as given, not resolved under the device root).
     static bool DoEncryptFile(const char* path, const unsigned char* data, unsigned int length);
+
+    // Largest plain text either call accepts.
+    static constexpr unsigned int kMaxPlainLength = 16u * 1024u * 1024u;
 };
 
 }  // namespace Sit
