@@ -1,0 +1,28 @@
+// Scene names of the host interface, for tools that reach the library only
+// through SchedVeloEntry and so cannot read its vocabulary.
+#ifndef CAMSCHED_TOOLS_SCENE_NAMES_H
+#define CAMSCHED_TOOLS_SCENE_NAMES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace camsched_tools {
+
+struct SceneName {
+    int32_t value;
+    const char* name;
+};
+
+// Every sceneMode value with its name, in ascending value.
+const SceneName* SceneNames(size_t* count);
+
+// The value of a scene name (case-sensitive); false when there is none.
+bool SceneByName(const std::string& name, int32_t* value);
+
+// The name of a scene value, or nullptr.
+const char* SceneNameOf(int32_t value);
+
+}  // namespace camsched_tools
+
+#endif  // CAMSCHED_TOOLS_SCENE_NAMES_H

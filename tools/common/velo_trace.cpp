@@ -1,0 +1,86 @@
+#include "velo_trace.h"
+
+#include <lumenperf_host.h>
+
+#include <string>
+
+#include "schedVelo.h"
+
+namespace camsched_tools {
+
+bool VeloCall::IsRelease() const {
+    using ZrVeloSched::kTagDuration;
+    if (isEvent) return false;
+    if (ids == std::vector<int>{kTagDuration} && values == std::vector<int>{-1}) return true;
+    return ids == std::vector<int>{kTagDuration, ZrVeloSched::kTagLCpuMax, ZrVeloSched::kTagMCpuMax,
+                                   ZrVeloSched::kTagBCpuMax} &&
+           values == std::vector<int>{0, 0, 0, 0};
+}
+
+VeloCall CopyCall(const VeloHostCall& call) {
+    VeloCall c;
+    c.isEvent = call.kind == VELO_HOST_EVENT;
+    c.first = call.first;
+    c.result = call.result;
+    const int n = call.count > 0 ? call.count : 0;
+    if (call.a) c.ids.assign(call.a, call.a + n);
+    if (!c.isEvent && call.b) c.values.assign(call.b, call.b + n);
+    return c;
+}
+
+std::string FormatSettings(const VeloCall& call) {
+    std::string s;
+    for (size_t i = 0; i < call.ids.size(); ++i) {
+        if (i) s += ' ';
+        s += std::to_string(call.ids[i]);
+        s += '=';
+        s += i < call.values.size() ? std::to_string(call.values[i]) : "?";
+    }
+    return s;
+}
+
+std::string FormatCall(const VeloCall& call) {
+    std::string s;
+    if (call.isEvent) {
+        s = "event " + std::to_string(call.first) + " [";
+        for (size_t i = 0; i < call.ids.size(); ++i) {
+            if (i) s += ' ';
+            s += std::to_string(call.ids[i]);
+        }
+        s += ']';
+    } else {
+        s = call.IsRelease() ? "release " : "config ";
+        if (call.first != 4) s += "type " + std::to_string(call.first) + ' ';
+        s += FormatSettings(call);
+    }
+    s += call.Accepted() ? " -> accepted" : " -> refused (" + std::to_string(call.result) + ")";
+    return s;
+}
+
+void VeloTracker::Add(const VeloCall& call, const std::string& where) {
+    ++m_sent;
+    if (!call.Accepted()) ++m_refused;
+    if (call.isEvent) {
+        ++m_events;
+        if (call.Accepted() && call.ids.size() == 1) {
+            if (call.ids[0] == 0)
+                m_boosts[call.first] = where;
+            else
+                m_boosts.erase(call.first);
+        }
+        return;
+    }
+    if (call.IsRelease()) {
+        ++m_releases;
+        if (call.Accepted()) m_hasApplied = false;
+        return;
+    }
+    ++m_configurations;
+    if (call.Accepted()) {
+        m_hasApplied = true;
+        m_applied = call;
+        m_appliedWhere = where;
+    }
+}
+
+}  // namespace camsched_tools
