@@ -726,7 +726,12 @@ int RunCheck(const std::string& file, bool verbose) {
     SetLogHandler([&log](int prio, const std::string& tag, const std::string& msg) {
         if (!log.capture) return;
         if (log.verbose) std::printf("  log: %s\n", FormatLogLine(prio, tag, msg).c_str());
-        if (prio >= ANDROID_LOG_ERROR) log.errors.push_back(tag + ": " + msg);
+        if (prio < ANDROID_LOG_ERROR) return;
+        // "func<line>: text" without the source line, which says nothing to an author.
+        const size_t lt = msg.find('<'), gt = msg.find(">: ");
+        log.errors.push_back(lt != std::string::npos && gt != std::string::npos && lt < gt
+                                 ? msg.substr(0, lt) + ": " + msg.substr(gt + 3)
+                                 : msg);
     });
 
     std::printf("%s: %s configuration\n", file.c_str(), sealed ? "encrypted" : "plain text");

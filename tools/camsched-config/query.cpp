@@ -56,7 +56,8 @@ void PrintNamed(const VeloCall& call) {
     for (size_t i = 0; i < call.ids.size() && i < call.values.size(); ++i) {
         int id = call.ids[i];
         const std::string name = param->GetParamStrByID(id);
-        std::printf("  %-36s (%d) = %d\n", name.empty() ? "?" : name.c_str(), call.ids[i], call.values[i]);
+        const std::string label = (name.empty() ? std::string("?") : name) + " (" + std::to_string(call.ids[i]) + ")";
+        std::printf("  %-42s %d\n", label.c_str(), call.values[i]);
     }
 }
 

@@ -1,0 +1,393 @@
+// camsched-config run as a process: encryption, check, and query.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "tool_output.h"
+
+namespace camsched_tools_test {
+namespace {
+
+const std::string kConfig = CAMSCHED_CONFIG_EXE;
+const std::string kHost = CAMSCHED_HOST_EXE;
+const std::string kExamples = CAMSCHED_EXAMPLES_DIR;
+const std::string kDevice = CAMSCHED_EXAMPLE_DEVICE;
+const std::string kKey = kExamples + "/demo.key";
+const std::string kPlain = kExamples + "/camerapowerconfig.xml";
+const std::string kSealed = kDevice + "/odm/etc/camera/zrSched/camerapowerconfig.xml";
+const std::string kOtherKey = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+
+Result Config(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    std::vector<std::string> argv = {kConfig};
+    argv.insert(argv.end(), args.begin(), args.end());
+    // The caller's own key setting must not leak into a test.
+    std::vector<std::string> e = {"CAMSCHED_KEY_FILE=", "CAMSCHED_DEVICE_ROOT=", "CAMSCHED_PROPERTY_FILE="};
+    e.insert(e.end(), env.begin(), env.end());
+    return RunTool(argv, std::string(), e);
+}
+
+struct Finding {
+    int line;
+    bool error;
+    std::string text;
+};
+
+// "FILE:LINE: error: text" and "FILE: warning: text" lines of a check.
+std::vector<Finding> Findings(const std::string& out, const std::string& file) {
+    std::vector<Finding> found;
+    for (const std::string& l : Lines(out)) {
+        if (l.compare(0, file.size(), file) != 0) continue;
+        std::string rest = l.substr(file.size());
+        int line = 0;
+        if (rest.size() > 1 && rest[0] == ':' && std::isdigit(static_cast<unsigned char>(rest[1]))) {
+            line = std::atoi(rest.c_str() + 1);
+            rest = rest.substr(rest.find(':', 1));
+        }
+        if (rest.rfind(": error: ", 0) == 0)
+            found.push_back({line, true, rest.substr(9)});
+        else if (rest.rfind(": warning: ", 0) == 0)
+            found.push_back({line, false, rest.substr(11)});
+    }
+    return found;
+}
+
+std::string Show(const std::vector<Finding>& f) {
+    std::string s;
+    for (const Finding& x : f) s += std::to_string(x.line) + (x.error ? " error: " : " warning: ") + x.text + "\n";
+    return s;
+}
+
+TEST(ConfigCheck, ExampleHasNoFindingsPlainOrEncrypted) {
+    const Result plain = Config({"check", kPlain});
+    ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+    EXPECT_TRUE(Findings(plain.out, kPlain).empty()) << Show(Findings(plain.out, kPlain));
+    EXPECT_NE(plain.out.find("0 error(s), 0 warning(s)"), std::string::npos);
+    const std::string example = ReadText(kPlain);
+    const int scene = LineOf(example, "name=\"backVideo30FPS\"");
+    for (const std::string& expected :
+         {std::string("use switch: 1"), std::string("  temperature 44 -> level 4\n"),
+          "  backVideo30FPS (line " + std::to_string(scene) + "): duration 0 ms, enabled\n",
+          "    level 3 (line " + std::to_string(LineOf(example.substr(example.find("name=\"backVideo30FPS\"")),
+                                                     "<thermal level=\"3\">") + scene - 1) +
+              "): VELO_TAG_L_CPU_MIN=300000 ",
+          std::string("    requests at levels 0-7 use level 0:0 1:0 2:0 3:3 4:3 5:5 6:5 7:5\n"),
+          std::string("  thirdPartyApp::com.pelmira.live (line "),
+          std::string("defaultSceneModeHint: answers every level 0-7"),
+          std::string("scene walk: ends at <temperature>")})
+        EXPECT_NE(plain.out.find(expected), std::string::npos) << expected << "\n" << plain.out;
+
+    // The encrypted example reads the same, past the line naming the file.
+    const Result sealed = Config({"--key", kKey, "check", kSealed});
+    ASSERT_EQ(sealed.status, 0) << sealed.out << sealed.err;
+    EXPECT_NE(sealed.out.find(kSealed + ": encrypted configuration\n"), std::string::npos);
+    EXPECT_EQ(sealed.out.substr(sealed.out.find('\n')), plain.out.substr(plain.out.find('\n')));
+}
+
+struct Fault {
+    const char* name;
+    const char* from;    // text of the example to replace
+    const char* to;      // what the broken copy has instead
+    const char* anchor;  // the finding is on the line where this text first ends in the copy; "" for the file
+    bool error;
+    const char* text;    // part of the finding
+    int warnings;        // how many warnings the copy has in all; -1: not counted
+};
+
+class ConfigCheckFault : public ::testing::TestWithParam<Fault> {};
+
+// Each fault of a copy of the example is named with its line.
+TEST_P(ConfigCheckFault, IsNamedWithItsLine) {
+    const Fault& f = GetParam();
+    const std::string copy = ReplaceOnce(ReadText(kPlain), f.from, f.to);
+    Scratch dir;
+    const std::string file = dir.Write("broken.xml", copy);
+    const Result r = Config({"check", file});
+    const std::vector<Finding> found = Findings(r.out, file);
+    const std::string anchor = f.anchor;
+    const int line = anchor.empty() ? 0
+                                    : LineOf(copy, anchor) + static_cast<int>(std::count(anchor.begin(), anchor.end(), '\n'));
+    ASSERT_TRUE(*f.anchor == '\0' || line > 0) << "anchor not in the copy: " << f.anchor;
+    bool named = false;
+    int errors = 0, warnings = 0;
+    for (const Finding& x : found) {
+        (x.error ? errors : warnings)++;
+        if (x.line == line && x.error == f.error && x.text.find(f.text) != std::string::npos) named = true;
+    }
+    EXPECT_TRUE(named) << "expected at line " << line << ": " << f.text << "\n" << r.out << r.err;
+    EXPECT_EQ(r.status, f.error ? 1 : 0) << r.out << r.err;
+    if (!f.error) {
+        EXPECT_EQ(errors, 0) << Show(found);
+    }
+    if (f.warnings >= 0) {
+        EXPECT_EQ(warnings, f.warnings) << Show(found);
+    }
+}
+
+const char kFirstThermal[] = "<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN>";
+const char kBackNormal[] = "<scence name=\"backNormalPreview\" enable=\"true\">";
+const char kTemperatureComment[] = "    <!-- Exact temperature values";
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, ConfigCheckFault,
+    ::testing::Values(
+        Fault{"UnknownTag", kFirstThermal,
+              "<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN><VELO_TAG_GPU_MINIMUM>3</VELO_TAG_GPU_MINIMUM>",
+              "VELO_TAG_GPU_MINIMUM", false, "<VELO_TAG_GPU_MINIMUM> is not a tag name: skipped", 1},
+        Fault{"TagInLowerCase", kFirstThermal, "<velo_tag_gpu_min>285</velo_tag_gpu_min>", "velo_tag_gpu_min", false,
+              "is not a tag name: skipped (did you mean VELO_TAG_GPU_MIN?)", 1},
+        Fault{"DuplicateTag", kFirstThermal, "<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN>\n<VELO_TAG_GPU_MIN>999</VELO_TAG_GPU_MIN>",
+              ">999<", false, "<VELO_TAG_GPU_MIN> appears again in this thermal element: dropped", 1},
+        Fault{"EnableNotExactlyTrue", "name=\"backPortraitPreview\" enable=\"true\"",
+              "name=\"backPortraitPreview\" enable=\"True\"", "backPortraitPreview", false,
+              "enable flag \"True\" is not exactly \"true\": the scene is disabled", 1},
+        Fault{"AttributesSwapped", "name=\"backPortraitPreview\" enable=\"true\"",
+              "enable=\"true\" name=\"backPortraitPreview\"", "backPortraitPreview", false,
+              "attributes count by order, the name first, the enable flag second", -1},
+        Fault{"DuplicateSceneAndLevel", kTemperatureComment,
+              "    <scence name=\"backNormalPreview\" enable=\"true\"><VELO_TAG_DURATION>0</VELO_TAG_DURATION>"
+              "<thermal level=\"0\"><VELO_TAG_GPU_MIN>1</VELO_TAG_GPU_MIN></thermal></scence>\n"
+              "    <!-- Exact temperature values",
+              "<thermal level=\"0\"><VELO_TAG_GPU_MIN>1<", false,
+              "scene \"backNormalPreview\" level 0 is given again: dropped, the entry at line ", 1},
+        Fault{"UnreachableName", "name=\"professionalPreview\"", "name=\"proPreview\"", "proPreview", false,
+              "\"proPreview\" is no scene name of the host: unreachable without a debug scene property", 1},
+        Fault{"BasicSceneName", "name=\"professionalPreview\"", "name=\"openCamera\"", "openCamera", false,
+              "\"openCamera\" is a basic scene, served by boost events: unreachable without a debug scene property", 1},
+        Fault{"BareThirdPartyApp", "name=\"professionalPreview\"", "name=\"thirdPartyApp\"", "\"thirdPartyApp\"", false,
+              "\"thirdPartyApp\" is never looked up", 1},
+        Fault{"HiddenByLooseMatch", kTemperatureComment,
+              "    <scence name=\"thirdPartyApp::com.vantoa.aaa\" enable=\"true\"><VELO_TAG_DURATION>0</VELO_TAG_DURATION>"
+              "<thermal level=\"0\"><VELO_TAG_GPU_MIN>7</VELO_TAG_GPU_MIN></thermal></scence>\n"
+              "    <!-- Exact temperature values",
+              "name=\"thirdPartyApp::com.vantoa.camera\" enable=\"true\">\n        <VELO_TAG_DURATION>0</VELO_TAG_DURATION>\n"
+              "        <thermal level=\"0\">",
+              false,
+              "\"thirdPartyApp::com.vantoa.camera\" level 0 is never used: names containing \"vantoa\" stand for one "
+              "another and \"thirdPartyApp::com.vantoa.aaa\" comes first",
+              1},
+        Fault{"DurationOver10000", "<VELO_TAG_DURATION>3000</VELO_TAG_DURATION>",
+              "<VELO_TAG_DURATION>20000</VELO_TAG_DURATION>", ">20000<", false, "duration 20000 ms is over 10000", 1},
+        Fault{"DuplicateTemperatureLevel", "<temperature_level_3>42</temperature_level_3>",
+              "<temperature_level_3>42</temperature_level_3><temperature_level_3>43</temperature_level_3>", ">43<", false,
+              "level element <temperature_level_3> repeats a level given before", 1},
+        Fault{"TemperatureForTwoLevels", "<temperature_level_5>46<", "<temperature_level_5>44<",
+              "<temperature_level_5>44<", false,
+              "temperature 44 is given for several levels", -1},
+        Fault{"TemperatureTableDisabled", "<temperature name=\"thermal\" enable=\"true\">",
+              "<temperature name=\"thermal\" enable=\"false\">", "<temperature name", false,
+              "the temperature table is disabled", 1},
+        Fault{"NoDefaultAtLowLevels",
+              "<scence name=\"defaultSceneModeHint\" enable=\"true\">\n        <VELO_TAG_DURATION>0</VELO_TAG_DURATION>\n"
+              "        <thermal level=\"0\">",
+              "<scence name=\"defaultSceneModeHint\" enable=\"true\">\n        <VELO_TAG_DURATION>0</VELO_TAG_DURATION>\n"
+              "        <thermal level=\"1\">",
+              "name=\"defaultSceneModeHint\"", false,
+              "no usable defaultSceneModeHint entry at or below level(s) 0", 1},
+        Fault{"ElementBeforeScenesIgnored", "<usecamerapowerconfig>1</usecamerapowerconfig>",
+              "<usecamerapowerconfig>1</usecamerapowerconfig><notes>x</notes>", "<notes>", false,
+              "<notes> is not read", 1},
+        Fault{"ThermalWithoutSettings", "<thermal level=\"2\">", "<thermal level=\"1\"/>\n        <thermal level=\"2\">",
+              "<thermal level=\"1\"/>", true, "<thermal> level 1 has no settings: the entry is dropped", -1},
+        Fault{"SceneWithoutDurationStopsTheWalk",
+              "<scence name=\"backNormalPreview\" enable=\"true\">\n        <VELO_TAG_DURATION>0</VELO_TAG_DURATION>",
+              kBackNormal, kBackNormal, true,
+              "the scene walk stops at <scence>: it has no \"VELO_TAG_DURATION\" child; 12 scene element(s) from here "
+              "on are not loaded",
+              -1},
+        Fault{"DurationAfterThermals", "        </thermal>\n    </scence>",
+              "        </thermal>\n        <VELO_TAG_DURATION>500</VELO_TAG_DURATION>\n    </scence>", ">500<", true,
+              "it stands after the first thermal element, so it is read as one (put VELO_TAG_DURATION first)", -1},
+        Fault{"NotWellFormed", "</usecamerapowerconfig>", "</usecamerapowerconfg>", "usecamerapowerconfg", true,
+              "not well-formed XML", -1},
+        Fault{"NoUseSwitch", "<usecamerapowerconfig>1</usecamerapowerconfig>", "", "", true,
+              "the loader refuses the file: GetParamFromXML: xml find usecamerapowerconfig failed!", -1}),
+    [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+
+TEST(ConfigCrypt, EncryptDecryptRoundTrip) {
+    Scratch dir;
+    const std::string sealed = dir.path() + "/sealed.xml";
+    const Result enc = Config({"--key", kKey, "encrypt", kPlain, sealed});
+    ASSERT_EQ(enc.status, 0) << enc.err;
+    const std::string plain = ReadText(kPlain);
+    const std::string image = ReadText(sealed);
+    EXPECT_EQ(image.compare(0, 4, "CSVC"), 0);
+    EXPECT_EQ(image.find("backNormalPreview"), std::string::npos) << "plain text in the encrypted file";
+
+    const Result toStdout = Config({"decrypt", sealed, "-"}, {"CAMSCHED_KEY_FILE=" + kKey});
+    ASSERT_EQ(toStdout.status, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.out, plain);
+
+    const std::string back = dir.path() + "/back.xml";
+    ASSERT_EQ(Config({"--key", kKey, "decrypt", sealed, back}).status, 0);
+    EXPECT_EQ(ReadText(back), plain);
+
+    const Result twice = Config({"--key", kKey, "encrypt", sealed, dir.path() + "/twice.xml"});
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_NE(twice.err.find("is already encrypted"), std::string::npos) << twice.err;
+    const Result notSealed = Config({"--key", kKey, "decrypt", kPlain, dir.path() + "/x.xml"});
+    EXPECT_EQ(notSealed.status, 1);
+    EXPECT_NE(notSealed.err.find("is not an encrypted configuration"), std::string::npos) << notSealed.err;
+}
+
+TEST(ConfigCrypt, WrongKeyFailsCleanlyAndNoKeyIsShown) {
+    Scratch dir;
+    const std::string other = dir.Write("other.key", kOtherKey + "\n");
+    const std::string demoKey = ReadText(kKey).substr(0, 64);
+    const std::string out = dir.path() + "/out.xml";
+
+    const Result toFile = Config({"--key", other, "decrypt", kSealed, out});
+    EXPECT_EQ(toFile.status, 1);
+    EXPECT_NE(toFile.err.find("cannot decrypt " + kSealed + ": "), std::string::npos) << toFile.err;
+    EXPECT_NE(toFile.err.find("authentication failed"), std::string::npos) << toFile.err;
+    EXPECT_FALSE(Exists(out));
+
+    const Result toStdout = Config({"--key", other, "decrypt", kSealed, "-"});
+    EXPECT_EQ(toStdout.status, 1);
+    EXPECT_EQ(toStdout.out, "");
+
+    const Result check = Config({"--key", other, "check", kSealed});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find(kSealed + ": error: the loader refuses the file: "), std::string::npos) << check.out;
+
+    const Result badKey = Config({"--key", dir.Write("short.key", "abc\n"), "encrypt", kPlain, out});
+    EXPECT_EQ(badKey.status, 1);
+    EXPECT_NE(badKey.err.find("does not hold exactly 64 hex digits"), std::string::npos) << badKey.err;
+    EXPECT_FALSE(Exists(out));
+
+    for (const Result* r : {&toFile, &toStdout, &check, &badKey}) {
+        for (const std::string& key : {kOtherKey, demoKey}) {
+            EXPECT_EQ(r->out.find(key), std::string::npos);
+            EXPECT_EQ(r->err.find(key), std::string::npos);
+        }
+    }
+
+    const Result noKey = Config({"check", kSealed});
+    EXPECT_EQ(noKey.status, 2);
+    EXPECT_NE(noKey.err.find("is encrypted: give its key with --key FILE or CAMSCHED_KEY_FILE"), std::string::npos);
+}
+
+struct Agreement {
+    const char* scene;
+    const char* app;
+    int temperature;  // -1: no debug temperature
+};
+
+class ConfigQueryAgrees : public ::testing::TestWithParam<Agreement> {};
+
+// query computes the very request camsched-host sees the library send.
+TEST_P(ConfigQueryAgrees, WithWhatTheHostSends) {
+    const Agreement& a = GetParam();
+    std::string scenario = "init\n";
+    std::vector<std::string> query = {"query", kPlain, a.scene};
+    if (a.temperature >= 0) {
+        scenario += "setprop vendor.debug.camera.sched.debug.enable 1\n"
+                    "setprop vendor.debug.camera.sched.temperature " + std::to_string(a.temperature) + "\n";
+        query.push_back("--temperature");
+        query.push_back(std::to_string(a.temperature));
+    }
+    scenario += std::string("enable ") + a.scene + (*a.app ? std::string(" app=") + a.app : std::string()) + "\n";
+    if (*a.app) {
+        query.push_back("--app");
+        query.push_back(a.app);
+    }
+    const Result host = RunTool({kHost, "--device-root", kDevice, "--key", kKey, "-"}, scenario);
+    ASSERT_EQ(host.status, 0) << host.err;
+    const std::vector<std::string> sent = StepOutput(host.out, "<stdin>").At(static_cast<int>(Lines(scenario).size())).Velo();
+    ASSERT_EQ(sent.size(), 1u) << host.out;
+
+    const Result q = Config(query);
+    ASSERT_EQ(q.status, 0) << q.out << q.err;
+    std::vector<std::string> requests;
+    for (const std::string& l : Lines(q.out))
+        if (l.rfind("request: ", 0) == 0) requests.push_back(l.substr(9));
+    ASSERT_EQ(requests.size(), 1u) << q.out;
+    EXPECT_EQ(requests[0], sent[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ConfigQueryAgrees,
+                         ::testing::Values(Agreement{"backVideo30FPS", "", 44}, Agreement{"backNormalPreview", "", -1},
+                                           Agreement{"thirdPartyApp", "com.vantoa.camera.beta", 40},
+                                           Agreement{"thirdPartyApp", "org.sample.scanner", 48},
+                                           Agreement{"frontNormalPreview", "", 43}, Agreement{"slowMoPreview", "", 50},
+                                           Agreement{"openCamera", "", -1}));
+
+TEST(ConfigQuery, ShowsTheRequestByTagNameAndTheLogOnTheWay) {
+    const Result r = Config({"query", kPlain, "backVideo30FPS", "--temperature", "44"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string example = ReadText(kPlain);
+    const std::string video = example.substr(example.find("name=\"backVideo30FPS\""));
+    const std::string level3 = video.substr(video.find("<thermal level=\"3\">"));
+    // The level-3 entry's big-core ceiling, as the library sends it.
+    const std::string ceiling = level3.substr(level3.find("<VELO_TAG_B_CPU_MAX>") + 20);
+    EXPECT_NE(r.out.find("VELO_TAG_B_CPU_MAX (7)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" 7=" + ceiling.substr(0, ceiling.find('<')) + " "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("VELO_TAG_SETCONIFG_DURATION (98)"), std::string::npos);
+    Step all;
+    all.lines = Lines(r.out);
+    EXPECT_TRUE(all.HasLog('I', "DebugSettingParam", "debugTemperature = 44"));
+    EXPECT_TRUE(all.HasLog('I', "veloSetEnable", "current level: 4 correction Level: 3"));
+    EXPECT_FALSE(all.HasLog('I', "Initialize", "OK!!!")) << "initialisation lines belong to no request";
+}
+
+TEST(ConfigQuery, DebugPropertiesApplyAndRefusalsExitNonZero) {
+    const Result forced = Config({"query", kPlain, "backNormalPreview", "--prop", "vendor.debug.camera.sched.debug.enable=1",
+                                  "--prop", "vendor.debug.camera.sched.service.scenemode=slowMoPreview"});
+    const Result direct = Config({"query", kPlain, "slowMoPreview"});
+    ASSERT_EQ(forced.status, 0) << forced.out << forced.err;
+    ASSERT_EQ(direct.status, 0);
+    const auto request = [](const Result& r) { return r.out.substr(r.out.find("\nrequest: ")); };
+    EXPECT_EQ(request(forced), request(direct));
+
+    const Result unknown = Config({"query", kPlain, "60"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.out.find("request: none"), std::string::npos);
+    Step all;
+    all.lines = Lines(unknown.out);
+    EXPECT_TRUE(all.HasLog('E', "veloEnable", "dont find sceneMode: 60 !!!")) << unknown.out;
+
+    Scratch dir;
+    const Result broken = Config({"query", dir.Write("x.xml", "<root/>"), "backNormalPreview"});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.out.find("the library cannot initialise with this configuration"), std::string::npos) << broken.out;
+}
+
+struct Misuse {
+    std::vector<std::string> args;
+    const char* message;
+};
+
+class ConfigMisuse : public ::testing::TestWithParam<Misuse> {};
+
+TEST_P(ConfigMisuse, ExitsWithStatusTwo) {
+    const Result r = Config(GetParam().args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Args, ConfigMisuse,
+    ::testing::Values(Misuse{{}, "no command given"}, Misuse{{"frob"}, "unknown command 'frob'"},
+                      Misuse{{"check"}, "check takes 1 argument(s)"},
+                      Misuse{{"encrypt", "a"}, "encrypt takes 2 argument(s)"},
+                      Misuse{{"--app", "x", "check", "f"}, "are for query"},
+                      Misuse{{"--temperature", "-3", "query", "f", "backNormalPreview"}, "--temperature needs a number"},
+                      Misuse{{"--prop", "novalue", "query", "f", "s"}, "--prop needs NAME=VALUE"},
+                      Misuse{{"--key"}, "--key needs a key file"}, Misuse{{"--bogus"}, "unknown option --bogus"},
+                      Misuse{{"check", "/nonexistent/file.xml"}, "cannot open /nonexistent/file.xml"},
+                      Misuse{{"query", "/nonexistent/file.xml", "nosuchscene"}, "unknown scene 'nosuchscene'"}));
+
+TEST(ConfigCommandLine, HelpNamesEveryCommand) {
+    const Result r = Config({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* word : {"encrypt IN OUT", "decrypt IN OUT", "check FILE", "query FILE SCENE", "--key FILE",
+                             "--temperature T", "--prop NAME=VALUE", "--app NAME"})
+        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+}  // namespace
+}  // namespace camsched_tools_test
