@@ -9,6 +9,20 @@
 namespace camsched_test {
 namespace {
 
+// The platform's ordinary layout, whatever the standard library's string size.
+TEST(HostRecordLayoutTest, FollowsTheOrdinaryAlignmentRules) {
+    EXPECT_EQ(sizeof(sceneMode), 4u);
+    EXPECT_EQ(offsetof(VeloSetParam, sceneMode), 0u);
+    EXPECT_EQ(offsetof(VeloSetParam, appName), alignof(std::string));
+    EXPECT_EQ(offsetof(VeloSetParam, durationMs), offsetof(VeloSetParam, appName) + sizeof(std::string));
+    const size_t end = offsetof(VeloSetParam, durationMs) + sizeof(int32_t);
+    EXPECT_EQ(sizeof(VeloSetParam), (end + alignof(VeloSetParam) - 1) / alignof(VeloSetParam) * alignof(VeloSetParam));
+
+    EXPECT_EQ(sizeof(SchedVeloEntryTable), 64u);
+    EXPECT_EQ(offsetof(SchedVeloEntryTable, InitializeFunc), 16u);
+    EXPECT_EQ(offsetof(SchedVeloEntryTable, UnInitializeFunc), 56u);
+}
+
 using EntryTableTest = HostTest;
 
 TEST_F(EntryTableTest, WritesSizeAndSixSlotsAndLeavesTheHostsBytes) {
