@@ -690,8 +690,11 @@ void ReportParseError(const std::vector<unsigned char>& input, Report* report) {
     }
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (doc.Parse(reinterpret_cast<const char*>(plain.data()), plain.size()) == tinyxml2::XML_SUCCESS) return;
-    const char* what = doc.ErrorStr();
-    report->Error(doc.ErrorLineNum(), std::string("not well-formed XML: ") + (what ? what : doc.ErrorName()));
+    // ErrorStr() repeats name, id and line before the detail after ": ".
+    std::string detail = doc.ErrorStr() ? doc.ErrorStr() : "";
+    const size_t cut = detail.find(": ");
+    detail = cut == std::string::npos ? std::string() : " (" + detail.substr(cut + 2) + ")";
+    report->Error(doc.ErrorLineNum(), std::string("not well-formed XML: ") + doc.ErrorName() + detail);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <android/log.h>
 #include <cutils/properties.h>
-#include <cutils/properties_host.h>
 #include <dlfcn.h>
 #include <lumenperf_host.h>
 #include <unistd.h>
@@ -336,9 +335,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "camsched-host: %s:%d: %s\n", label.c_str(), err.line, err.message.c_str());
         return 1;
     }
-
-    // The store seeds itself once; options may have named a new seed file.
-    property_host_reload();
 
     Host host(label, o);
     host.Attach();
