@@ -110,7 +110,12 @@ std::string DefaultLibrary() {
     if (n <= 0) return "libcamschedVelo.so";
     std::string dir(self, static_cast<size_t>(n));
     dir.erase(dir.find_last_of('/'));
-    return dir + "/../lib/libcamschedVelo.so";
+    const std::string lib = dir + "/../lib/libcamschedVelo.so";
+    char* real = realpath(lib.c_str(), nullptr);
+    if (!real) return lib;
+    const std::string resolved = real;
+    std::free(real);
+    return resolved;
 }
 
 // 0: go on, 1: done (help shown), 2: bad options.
