@@ -1,0 +1,89 @@
+// snprintf_s beside the C library's snprintf and stb_sprintf, all in one run:
+// BM_snprintf_s/<case>, BM_snprintf/<case> and BM_stbsp_snprintf/<case> format
+// the same arguments, cycling through eight values so that digit counts vary
+// as in real use. bench/ratios.py turns the JSON output into the ratio
+// tables; the peer declared in main() is the C library, and --pair
+// BM_snprintf_s=BM_stbsp_snprintf gives the comparison with stb_sprintf.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#define STB_SPRINTF_IMPLEMENTATION
+#include "stb_sprintf.h"
+
+#include "bounded.h"
+
+namespace {
+
+constexpr int kValues = 8;
+constexpr size_t kBufSize = 256;
+
+const int kInts[kValues] = {7, 123, -45678, 2147483647, 0, 99, -1, 31337};
+const long long kLongs[kValues] = {1234567890123LL, -9223372036854775807LL - 1, 42, 0,
+                                   9223372036854775807LL, -77, 1000000, 4294967296LL};
+const double kDoubles[kValues] = {3.14159, -2.5, 0.005, 1234567.891, 0.0, 1e-3, 99.995, -0.125};
+const char kText40[] = "sched velo scene backNormalPreview 30fps";
+static_assert(sizeof(kText40) == 41, "the string case formats 40 characters");
+
+// Each case formats the same arguments with each implementation; the format
+// goes through DoNotOptimize so no compiler turns a call into a copy.
+#define FORMAT_CASE(name, fmt, ...)                                                     \
+    template <int Impl>                                                                 \
+    void name(benchmark::State& state)                                                  \
+    {                                                                                   \
+        const char* f = fmt;                                                            \
+        benchmark::DoNotOptimize(f);                                                    \
+        char b[kBufSize];                                                               \
+        int i = 0;                                                                      \
+        for (auto _ : state) {                                                          \
+            int r;                                                                      \
+            if (Impl == 0) {                                                            \
+                r = snprintf_s(b, kBufSize, kBufSize - 1, f, __VA_ARGS__);              \
+            } else if (Impl == 1) {                                                     \
+                r = std::snprintf(b, kBufSize, f, __VA_ARGS__);                         \
+            } else {                                                                    \
+                r = stbsp_snprintf(b, kBufSize, f, __VA_ARGS__);                        \
+            }                                                                           \
+            benchmark::DoNotOptimize(r);                                                \
+            benchmark::ClobberMemory();                                                 \
+            i = (i + 1) & (kValues - 1);                                                \
+        }                                                                               \
+    }
+
+FORMAT_CASE(LogLine, "%s<%d>: id %d value %d", "veloSetEnable", kInts[i] & 0xFFF, kInts[i],
+            kInts[(i + 3) & (kValues - 1)])
+FORMAT_CASE(HexFlagsWidth, "%08x %#x %-10s|%5d", static_cast<unsigned>(kInts[i]),
+            static_cast<unsigned>(kInts[(i + 1) & (kValues - 1)]), "abc",
+            kInts[(i + 2) & (kValues - 1)])
+FORMAT_CASE(LongLong, "%lld", kLongs[i])
+FORMAT_CASE(String40, "%s", kText40 + (i & 0))
+FORMAT_CASE(Fixed2, "%.2f", kDoubles[i])
+
+struct Case {
+    const char* name;
+    void (*fn[3])(benchmark::State&);
+};
+
+#define CASE(name) {#name, {name<0>, name<1>, name<2>}}
+const Case kCases[] = {CASE(LogLine), CASE(HexFlagsWidth), CASE(LongLong), CASE(String40), CASE(Fixed2)};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    static const char* const families[] = {"BM_snprintf_s", "BM_snprintf", "BM_stbsp_snprintf"};
+    for (const Case& c : kCases) {
+        for (int k = 0; k < 3; ++k) {
+            benchmark::RegisterBenchmark((std::string(families[k]) + "/" + c.name).c_str(), c.fn[k]);
+        }
+    }
+    benchmark::AddCustomContext("peer:BM_snprintf_s", "BM_snprintf");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,830 @@
+/* SecVsnprintfImpl: the table-driven formatting engine behind the
+ * snprintf_s family. Integers, characters and strings are formatted here;
+ * floating point goes to the platform's vsnprintf through SecFormatFloat. */
+#define _POSIX_C_SOURCE 200809L
+
+#include <limits.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "bounded.h"
+#include "sec_format_internal.h"
+
+#define SEC_INLINE static inline __attribute__((always_inline))
+#define SEC_NOINLINE __attribute__((noinline))
+#define SEC_LIKELY(x) __builtin_expect(!!(x), 1)
+#define SEC_UNLIKELY(x) __builtin_expect(!!(x), 0)
+
+/* Narrow text longer than this goes out with one block copy. */
+#define SEC_BLOCK_COPY_MIN 12
+
+/* Flags that make an integer argument 64 bits wide. */
+#define SEC_FLAGS_WIDE_INT \
+    (SEC_FLAG_LONG | SEC_FLAG_LONGLONG | SEC_FLAG_I64 | SEC_FLAG_PTRDIFF | SEC_FLAG_SIZE | \
+     SEC_FLAG_INTMAX)
+
+static const char secLowerDigits[] = "0123456789abcdefx";
+static const char secUpperDigits[] = "0123456789ABCDEFX";
+
+/* "00" to "99": two decimal digits per division. */
+static const char secDigitPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+static const char secNullText[] = "(null)";
+static const wchar_t secNullWideText[] = L"(null)";
+static const char secNilText[] = "(nil)";
+
+/* The bounded writer: output goes to [pos, end). A write that does not fit
+ * stores what fits and marks the output truncated; a wide character that
+ * cannot be converted marks it failed. Either ends the output. The count of
+ * characters written is pos - dest while the status is SEC_WRITE_OK. */
+enum { SEC_WRITE_OK = 0, SEC_WRITE_TRUNCATED = 1, SEC_WRITE_FAILED = 2 };
+
+typedef struct {
+    char *pos;
+    char *end;
+    int status;
+} SecWriter;
+
+/* Copies of fewer than SEC_BLOCK_COPY_MIN bytes: two overlapping moves of
+ * the widest size that fits, so the digit count of a number costs no loop. */
+SEC_INLINE void SecCopySmall(char *d, const char *s, ptrdiff_t n)
+{
+    if (n >= 8) {
+        uint64_t a, b;
+        memcpy(&a, s, 8);
+        memcpy(&b, s + n - 8, 8);
+        memcpy(d, &a, 8);
+        memcpy(d + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        memcpy(&a, s, 4);
+        memcpy(&b, s + n - 4, 4);
+        memcpy(d, &a, 4);
+        memcpy(d + n - 4, &b, 4);
+    } else if (n >= 2) {
+        uint16_t a, b;
+        memcpy(&a, s, 2);
+        memcpy(&b, s + n - 2, 2);
+        memcpy(d, &a, 2);
+        memcpy(d + n - 2, &b, 2);
+    } else if (n == 1) {
+        *d = *s;
+    }
+}
+
+SEC_INLINE void SecFillSmall(char *d, char ch, ptrdiff_t n)
+{
+    const uint64_t pattern = 0x0101010101010101ULL * (unsigned char)ch;
+    if (n >= 8) {
+        memcpy(d, &pattern, 8);
+        memcpy(d + n - 8, &pattern, 8);
+    } else if (n >= 4) {
+        memcpy(d, &pattern, 4);
+        memcpy(d + n - 4, &pattern, 4);
+    } else if (n >= 2) {
+        memcpy(d, &pattern, 2);
+        memcpy(d + n - 2, &pattern, 2);
+    } else if (n == 1) {
+        *d = ch;
+    }
+}
+
+SEC_INLINE void SecPutBytes(SecWriter *w, const char *src, ptrdiff_t n)
+{
+    if (SEC_LIKELY(w->end - w->pos >= n)) {
+        if (n >= SEC_BLOCK_COPY_MIN) {
+            memcpy(w->pos, src, (size_t)n);
+        } else {
+            SecCopySmall(w->pos, src, n);
+        }
+        w->pos += n;
+        return;
+    }
+    memcpy(w->pos, src, (size_t)(w->end - w->pos));
+    w->pos = w->end;
+    w->status = SEC_WRITE_TRUNCATED;
+}
+
+SEC_INLINE void SecPutFill(SecWriter *w, char ch, long long n)
+{
+    if (SEC_LIKELY(w->end - w->pos >= n)) {
+        if (n > 16) {
+            memset(w->pos, ch, (size_t)n);
+        } else {
+            SecFillSmall(w->pos, ch, (ptrdiff_t)n);
+        }
+        w->pos += n;
+        return;
+    }
+    memset(w->pos, ch, (size_t)(w->end - w->pos));
+    w->pos = w->end;
+    w->status = SEC_WRITE_TRUNCATED;
+}
+
+/* Wide text: widths and precision have counted characters, the output is
+ * their multibyte form in the calling thread's locale. */
+static SEC_NOINLINE void SecPutWide(SecWriter *w, const void *text, int len)
+{
+    const unsigned char *p = (const unsigned char *)text;
+    char mbScratch[SEC_MB_SCRATCH_SIZE + 1];
+    for (int i = 0; i < len && w->status == SEC_WRITE_OK; ++i) {
+        wchar_t wc;
+        memcpy(&wc, p + (size_t)i * sizeof(wchar_t), sizeof wc);
+        memset(mbScratch, 0, sizeof mbScratch);
+        int n = SecWcToMb(mbScratch, wc);
+        if (n < 1) {
+            w->status = SEC_WRITE_FAILED;
+            return;
+        }
+        SecPutBytes(w, mbScratch, n);
+    }
+}
+
+/* Digits stored backward ending at end; returns the first digit. */
+SEC_INLINE char *SecDecimal32(char *end, uint32_t v)
+{
+    char *p = end;
+    while (v >= 100) {
+        uint32_t r = v % 100;
+        v /= 100;
+        p -= 2;
+        memcpy(p, secDigitPairs + 2 * r, 2);
+    }
+    if (v >= 10) {
+        p -= 2;
+        memcpy(p, secDigitPairs + 2 * v, 2);
+    } else if (v != 0) {
+        *--p = (char)('0' + v);
+    }
+    return p;
+}
+
+static char *SecDecimal64(char *end, uint64_t v)
+{
+    char *p = end;
+    while (v > UINT32_MAX) {
+        uint64_t r = v % 100;
+        v /= 100;
+        p -= 2;
+        memcpy(p, secDigitPairs + 2 * r, 2);
+    }
+    return SecDecimal32(p, (uint32_t)v);
+}
+
+SEC_INLINE char *SecDigits(char *end, uint64_t v, int radix, const char *digits)
+{
+    char *p = end;
+    if (radix == 10) {
+        return v <= UINT32_MAX ? SecDecimal32(p, (uint32_t)v) : SecDecimal64(p, v);
+    }
+    if (radix == 16) {
+        for (; v != 0; v >>= 4) {
+            *--p = digits[v & 0xF];
+        }
+    } else {
+        for (; v != 0; v >>= 3) {
+            *--p = secLowerDigits[v & 0x7];
+        }
+    }
+    return p;
+}
+
+/* Reads an integer argument as the length letters ask; d and i give the
+ * two's-complement magnitude and set SEC_FLAG_NEGATIVE. */
+#define SEC_LENGTH_FLAGS                                                                  \
+    (SEC_FLAGS_WIDE_INT | SEC_FLAG_CHAR | SEC_FLAG_SHORT | SEC_FLAG_POINTER)
+
+#define SEC_READ_INTEGER(args, cv, out)                                             \
+    do {                                                                            \
+        unsigned int fl_ = (cv).flags;                                              \
+        int signed_ = (fl_ & SEC_FLAG_SIGNED) != 0;                                 \
+        uint64_t v_;                                                                \
+        if (!(fl_ & SEC_LENGTH_FLAGS)) {                                            \
+            int t_ = va_arg(args, int);                                             \
+            v_ = signed_ ? (uint64_t)(long long)t_ : (uint64_t)(unsigned int)t_;   \
+        } else if (fl_ & SEC_FLAG_POINTER) {                                        \
+            v_ = (uint64_t)(uintptr_t)va_arg(args, void *);                         \
+        } else if (fl_ & (SEC_FLAG_I64 | SEC_FLAG_LONGLONG)) {                      \
+            v_ = (uint64_t)va_arg(args, long long);                                 \
+        } else if (fl_ & SEC_FLAG_LONG) {                                           \
+            v_ = (uint64_t)(long long)va_arg(args, long);                           \
+        } else if (fl_ & SEC_FLAG_CHAR) {                                           \
+            int t_ = va_arg(args, int);                                             \
+            v_ = signed_ ? (uint64_t)(long long)(signed char)t_                     \
+                         : (uint64_t)(unsigned char)t_;                             \
+        } else if (fl_ & SEC_FLAG_SHORT) {                                          \
+            int t_ = va_arg(args, int);                                             \
+            v_ = signed_ ? (uint64_t)(long long)(short)t_                           \
+                         : (uint64_t)(unsigned short)t_;                            \
+        } else if (fl_ & SEC_FLAG_SIZE) {                                           \
+            v_ = (uint64_t)va_arg(args, size_t);                                    \
+        } else if (fl_ & SEC_FLAG_PTRDIFF) {                                        \
+            v_ = (uint64_t)va_arg(args, ptrdiff_t);                                 \
+        } else {                                                                    \
+            v_ = (uint64_t)va_arg(args, intmax_t);                                  \
+        }                                                                           \
+        if (signed_ && (int64_t)v_ < 0) {                                           \
+            (cv).flags |= SEC_FLAG_NEGATIVE;                                        \
+            v_ = 0 - v_;                                                            \
+        }                                                                           \
+        if (!(fl_ & SEC_FLAGS_WIDE_INT)) {                                          \
+            v_ &= UINT32_MAX;                                                       \
+        }                                                                           \
+        (out) = v_;                                                                 \
+    } while (0)
+
+/* Writes the conversion text for the platform formatter into out (when it
+ * fits in outSize) and returns its length. The text is the one written in
+ * the format, unless the platform would read it differently from the way
+ * the engine parsed it: a '*' whose value digits replaced (no argument is
+ * passed for it), or "ll" without 'L' or 'q' (glibc then reads a long double
+ * where a double is passed). Those are rebuilt from the parsed fields. */
+static size_t SecFloatSpecText(char *out, size_t outSize, const SecConversion *cv,
+                               const char *percent, const char *letter)
+{
+    size_t len = (size_t)(letter - percent) + 1;
+    int stars = 0;
+    for (const char *p = percent + 1; p < letter; ++p) {
+        stars += *p == '*';
+    }
+    int rebuild = stars != cv->widthFromArg + cv->precisionFromArg ||
+                  (cv->flags & (SEC_FLAG_LONGLONG | SEC_FLAG_LONG_DOUBLE)) == SEC_FLAG_LONGLONG;
+    if (!rebuild) {
+        if (len < outSize) {
+            if (len < SEC_BLOCK_COPY_MIN) {
+                SecCopySmall(out, percent, (ptrdiff_t)len);
+            } else {
+                memcpy(out, percent, len);
+            }
+            out[len] = '\0';
+        }
+        return len;
+    }
+    char text[40];
+    char *p = text;
+    unsigned int fl = cv->flags;
+    *p++ = '%';
+    if (fl & SEC_FLAG_LEFT) *p++ = '-';
+    if (fl & SEC_FLAG_SIGN) *p++ = '+';
+    if (fl & SEC_FLAG_SPACE) *p++ = ' ';
+    if (fl & SEC_FLAG_ALT) *p++ = '#';
+    if (fl & SEC_FLAG_ZERO) *p++ = '0';
+    char num[12];
+    char *const end = num + sizeof num;
+    char *d;
+    if (cv->widthFromArg) {
+        *p++ = '*';
+    } else if (cv->width > 0) {
+        d = SecDecimal32(end, (uint32_t)cv->width);
+        memcpy(p, d, (size_t)(end - d));
+        p += end - d;
+    }
+    *p++ = '.';
+    if (cv->precisionFromArg) {
+        *p++ = '*';
+    } else {
+        d = SecDecimal32(end, (uint32_t)cv->precision);
+        if (d == end) {
+            *--d = '0';
+        }
+        memcpy(p, d, (size_t)(end - d));
+        p += end - d;
+    }
+    if (fl & SEC_FLAG_LONG_DOUBLE) *p++ = 'L';
+    *p++ = *letter;
+    len = (size_t)(p - text);
+    if (len < outSize) {
+        memcpy(out, text, len);
+        out[len] = '\0';
+    }
+    return len;
+}
+
+int SecFloatPrepare(SecFloatWork *work, SecConversion *cv, const char *percent, const char *letter)
+{
+    memset(work, 0, sizeof *work);
+    int longDouble = (cv->flags & SEC_FLAG_LONG_DOUBLE) != 0;
+    if ((*letter == 'g' || *letter == 'G') && cv->precision == 0) {
+        cv->precision = 1;
+    }
+    /* Besides -1 (absent), a negative value arises only from a negative '*'
+     * precision followed by digits; the platform reads it as absent too. */
+    if (cv->precision < 0) {
+        cv->precision = 6;
+    }
+    if (cv->precision > (longDouble ? SEC_LDOUBLE_PRECISION_MAX : SEC_FLOAT_PRECISION_MAX)) {
+        return -1;
+    }
+    long long size = (long long)cv->precision + (longDouble ? SEC_LDOUBLE_EXTRA : SEC_FLOAT_EXTRA);
+    if (cv->width > size) {
+        size = (long long)cv->width + 2;
+    }
+    /* A '*' width near INT_MAX: no buffer of that size can be described to
+     * the platform formatter, so it is dropped like a failed allocation. */
+    if (size > INT_MAX) {
+        return -1;
+    }
+    work->floatBufferSize = (int)size;
+    if (size > SEC_BUFFER_SIZE) {
+        work->floatHeap = (char *)malloc((size_t)size);
+        if (work->floatHeap == NULL) {
+            work->floatBufferSize = 0;
+            return -1;
+        }
+    }
+    size_t len = SecFloatSpecText(work->specLocal, sizeof work->specLocal, cv, percent, letter);
+    if (len < SEC_SPEC_LOCAL_SIZE) {
+        work->spec = work->specLocal;
+        return 0;
+    }
+    work->specHeap = (char *)malloc(len + 1);
+    if (work->specHeap == NULL) {
+        SecFloatRelease(work);
+        return -1;
+    }
+    SecFloatSpecText(work->specHeap, len + 1, cv, percent, letter);
+    work->spec = work->specHeap;
+    return 0;
+}
+
+void SecFloatRelease(SecFloatWork *work)
+{
+    if (work->floatHeap != NULL) {
+        free(work->floatHeap);
+        work->floatHeap = NULL;
+    }
+    if (work->specHeap != NULL) {
+        free(work->specHeap);
+        work->specHeap = NULL;
+    }
+    work->spec = NULL;
+    work->floatBufferSize = 0;
+}
+
+int SecFormatFloat(char *out, size_t outSize, const char *spec, ...)
+{
+    va_list ap;
+    va_start(ap, spec);
+    int ret = vsnprintf(out, outSize, spec, ap);
+    va_end(ap);
+    return ret;
+}
+
+/* One floating-point conversion: the value is read even when the conversion
+ * is dropped, so that the conversions after it still meet their own
+ * arguments. Kept out of line: it is long, and rare beside the others. */
+#define SEC_FORMAT_FLOAT(ret, out, size, spec, cv, T, args)                              \
+    do {                                                                                 \
+        int w_ = ((cv).flags & SEC_FLAG_LEFT) ? -(cv).width : (cv).width;                \
+        T v_ = va_arg(args, T);                                                          \
+        if ((cv).widthFromArg && (cv).precisionFromArg)                                  \
+            (ret) = SecFormatFloat((out), (size), (spec), w_, (cv).precision, v_);       \
+        else if ((cv).widthFromArg)                                                      \
+            (ret) = SecFormatFloat((out), (size), (spec), w_, v_);                       \
+        else if ((cv).precisionFromArg)                                                  \
+            (ret) = SecFormatFloat((out), (size), (spec), (cv).precision, v_);           \
+        else                                                                             \
+            (ret) = SecFormatFloat((out), (size), (spec), v_);                           \
+    } while (0)
+
+/* Next state of the byte at f, from the state st the parser is in. */
+#define SEC_NEXT_STATE(f, st) \
+    secFormatTable[SEC_TRANSITION_BASE + secFormatTable[*(f)] * SEC_STATE_COUNT + (st)]
+
+/* Ends an action: the parser is in state st and f at the next format byte.
+ * Every action has its own copy of the dispatch, so each jump is predicted
+ * from the state it leaves rather than from one shared site. Only text and
+ * conversions write, so only after them can the output have ended; inside a
+ * conversion a NUL needs no test of its own, since its class leads to
+ * SEC_STATE_INVALID there, the same error as a format that ends too soon. */
+#define SEC_DISPATCH(st)                                               \
+    do {                                                               \
+        state = (st);                                                  \
+        if (((st) == SEC_STATE_TEXT || (st) == SEC_STATE_CONVERSION) && \
+            (*f == '\0' || w.status != SEC_WRITE_OK)) {                \
+            goto end_of_format;                                        \
+        }                                                              \
+        unsigned int next_ = SEC_NEXT_STATE(f, st);                    \
+        if (next_ == SEC_STATE_CONVERSION) {                           \
+            goto on_conversion;                                        \
+        }                                                              \
+        if (next_ == SEC_STATE_TEXT) {                                 \
+            goto on_text;                                              \
+        }                                                              \
+        if (next_ == SEC_STATE_PERCENT) {                              \
+            goto on_percent;                                           \
+        }                                                              \
+        switch (next_) {                                               \
+        case SEC_STATE_FLAG: goto on_flag;                             \
+        case SEC_STATE_WIDTH: goto on_width;                           \
+        case SEC_STATE_DOT: goto on_dot;                               \
+        case SEC_STATE_PRECISION: goto on_precision;                   \
+        case SEC_STATE_LENGTH: goto on_length;                         \
+        default: goto format_error;                                    \
+        }                                                              \
+    } while (0)
+
+int SecVsnprintfImpl(char *dest, size_t destSize, const char *format, va_list args)
+{
+    /* The wrappers never pass these; an outside caller gets an error rather
+     * than a store before dest or through a null pointer. */
+    if (SEC_UNLIKELY(dest == NULL || destSize == 0 || destSize > SEC_MAX_LEN)) {
+        return SEC_PRINTF_ERROR;
+    }
+    if (SEC_UNLIKELY(format == NULL)) {
+        dest[0] = '\0';
+        return SEC_PRINTF_ERROR;
+    }
+
+    /* The fields, not the buffer: every byte of it is written before it is read. */
+    SecConversion cv;
+    memset(&cv, 0, offsetof(SecConversion, buffer));
+    cv.radix = 10;
+    cv.digits = secLowerDigits;
+
+    SecWriter w = {dest, dest + destSize, SEC_WRITE_OK};
+    const unsigned char *f = (const unsigned char *)format;
+    const unsigned char *percent = f;
+    unsigned int state;
+    char *const bufEnd = cv.buffer + SEC_BUFFER_SIZE;
+
+    SEC_DISPATCH(SEC_STATE_TEXT);
+
+on_text: {
+    /* A run of text goes out in one piece; each byte still takes its two
+     * lookups. From SEC_STATE_TEXT only a '%' leaves the run, so the byte
+     * that ends it opens a conversion. */
+    const unsigned char *run = f;
+    do {
+        ++f;
+    } while (*f != '\0' && SEC_NEXT_STATE(f, SEC_STATE_TEXT) == SEC_STATE_TEXT);
+    SecPutBytes(&w, (const char *)run, f - run);
+    state = SEC_STATE_TEXT;
+    if (*f == '\0' || w.status != SEC_WRITE_OK) {
+        goto end_of_format;
+    }
+    goto on_percent;
+}
+
+on_percent:
+    cv.flags = 0;
+    cv.width = 0;
+    cv.precision = -1;
+    cv.widthFromArg = 0;
+    cv.precisionFromArg = 0;
+    cv.textLen = 0;
+    cv.textIsWide = 0;
+    cv.prefixLen = 0;
+    percent = f;
+    ++f;
+    SEC_DISPATCH(SEC_STATE_PERCENT);
+
+on_flag:
+    switch (*f) {
+    case ' ': cv.flags |= SEC_FLAG_SPACE; break;
+    case '#': cv.flags |= SEC_FLAG_ALT; break;
+    case '+': cv.flags |= SEC_FLAG_SIGN; break;
+    case '-': cv.flags |= SEC_FLAG_LEFT; break;
+    default: cv.flags |= SEC_FLAG_ZERO; break;
+    }
+    ++f;
+    SEC_DISPATCH(SEC_STATE_FLAG);
+
+on_width:
+    cv.widthFromArg = 0;
+    if (*f == '*') {
+        int v = va_arg(args, int);
+        if (v < SEC_WIDTH_ARG_MIN) {
+            goto format_error;
+        }
+        if (v < 0) {
+            cv.flags |= SEC_FLAG_LEFT;
+            v = -v;
+        }
+        cv.width = v;
+        cv.widthFromArg = 1;
+    } else {
+        /* Digits after a flag start a new width; digits after a '*' build on
+         * its value. */
+        if (state != SEC_STATE_WIDTH) {
+            cv.width = 0;
+        }
+        if (cv.width > SEC_ACCUMULATE_MAX) {
+            goto format_error;
+        }
+        cv.width = cv.width * 10 + (*f - '0');
+    }
+    ++f;
+    SEC_DISPATCH(SEC_STATE_WIDTH);
+
+on_dot:
+    cv.precision = 0;
+    ++f;
+    SEC_DISPATCH(SEC_STATE_DOT);
+
+on_precision:
+    cv.precisionFromArg = 0;
+    if (*f == '*') {
+        int v = va_arg(args, int);
+        if (v > SEC_PRECISION_ARG_MAX) {
+            goto format_error;
+        }
+        cv.precision = v < 0 ? -1 : v;
+        cv.precisionFromArg = 1;
+    } else {
+        /* Digits after a negative '*' precision build on -1; that side is
+         * bounded too, so the sum cannot overflow. */
+        if (cv.precision > SEC_ACCUMULATE_MAX || cv.precision < -SEC_ACCUMULATE_MAX) {
+            goto format_error;
+        }
+        cv.precision = cv.precision * 10 + (*f - '0');
+    }
+    ++f;
+    SEC_DISPATCH(SEC_STATE_PRECISION);
+
+on_length:
+    switch (*f) {
+    case 'h':
+        if (f[1] == 'h') {
+            cv.flags |= SEC_FLAG_CHAR;
+            ++f;
+        } else {
+            cv.flags |= SEC_FLAG_SHORT;
+        }
+        break;
+    case 'l':
+        if (f[1] == 'l') {
+            cv.flags |= SEC_FLAG_LONGLONG;
+            ++f;
+        } else {
+            cv.flags |= SEC_FLAG_LONG;
+        }
+        break;
+    case 'L':
+    case 'q': cv.flags |= SEC_FLAG_LONGLONG | SEC_FLAG_LONG_DOUBLE; break;
+    case 'j': cv.flags |= SEC_FLAG_INTMAX; break;
+    case 'z':
+    case 'Z': cv.flags |= SEC_FLAG_SIZE; break;
+    case 't': cv.flags |= SEC_FLAG_PTRDIFF; break;
+    case 'w': cv.flags |= SEC_FLAG_WIDE; break;
+    case 'I':
+        cv.flags |= SEC_FLAG_I64;
+        if (f[1] == '6' && f[2] == '4') {
+            f += 2;
+        } else if (f[1] == '3' && f[2] == '2') {
+            cv.flags &= ~SEC_FLAG_I64;
+            f += 2;
+        } else if (f[1] != 'X' && f[1] != 'd' && f[1] != 'i' && f[1] != 'o' && f[1] != 'u' &&
+                   f[1] != 'x') {
+            /* Not a length after all: the conversion so far produces
+             * nothing and the 'I' starts plain text. */
+            SecPutBytes(&w, "I", 1);
+            ++f;
+            SEC_DISPATCH(SEC_STATE_TEXT);
+        }
+        break;
+    default: /* 'N' */ break;
+    }
+    ++f;
+    SEC_DISPATCH(SEC_STATE_LENGTH);
+
+on_conversion: {
+    unsigned char letter = *f;
+    uint64_t value;
+    if (state == SEC_STATE_PERCENT) {
+        /* Straight after the '%': no flag, width, precision or length, so
+         * the common conversions need no padding or prefix. */
+        if (letter == 'd' || letter == 'i' || letter == 'u') {
+            int v = va_arg(args, int);
+            int negative = letter != 'u' && v < 0;
+            uint32_t m = negative ? 0u - (uint32_t)v : (uint32_t)v;
+            char *p = SecDecimal32(bufEnd, m);
+            if (m == 0) {
+                *--p = '0';
+            }
+            if (negative) {
+                *--p = '-';
+            }
+            SecPutBytes(&w, p, bufEnd - p);
+            ++f;
+            SEC_DISPATCH(SEC_STATE_CONVERSION);
+        }
+        if (letter == 's') {
+            const char *str = va_arg(args, const char *);
+            if (str == NULL) {
+                str = secNullText;
+            }
+            SecPutBytes(&w, str, (ptrdiff_t)strlen(str));
+            ++f;
+            SEC_DISPATCH(SEC_STATE_CONVERSION);
+        }
+    }
+    switch (letter) {
+    case 'd':
+    case 'i':
+        cv.flags |= SEC_FLAG_SIGNED;
+        cv.radix = 10;
+        goto integer;
+    case 'u':
+        cv.radix = 10;
+        goto integer;
+    case 'o':
+        cv.radix = 8;
+        if (cv.flags & SEC_FLAG_ALT) {
+            cv.flags |= SEC_FLAG_OCTAL_ALT;
+        }
+        goto integer;
+    case 'x':
+    case 'X':
+        cv.radix = 16;
+        cv.digits = letter == 'x' ? secLowerDigits : secUpperDigits;
+        if (cv.flags & SEC_FLAG_ALT) {
+            cv.prefix[0] = '0';
+            cv.prefix[1] = cv.digits[16];
+            cv.prefixLen = 2;
+        }
+        goto integer;
+    case 'p':
+        cv.radix = 16;
+        cv.digits = secLowerDigits;
+        cv.flags |= SEC_FLAG_POINTER | SEC_FLAG_I64 | SEC_FLAG_ALT;
+        cv.precision = 0;
+        cv.prefix[0] = '0';
+        cv.prefix[1] = 'x';
+        cv.prefixLen = 2;
+        goto integer;
+    case 'C':
+        if (!(cv.flags & (SEC_FLAG_SHORT | SEC_FLAG_LONG | SEC_FLAG_WIDE))) {
+            cv.flags |= SEC_FLAG_WIDE;
+        }
+        /* fall through */
+    case 'c': {
+        cv.flags &= ~SEC_FLAG_ZERO;
+        int ch = va_arg(args, int);
+        if (cv.flags & (SEC_FLAG_WIDE | SEC_FLAG_LONG)) {
+            wchar_t wc = (wchar_t)ch;
+            memcpy(cv.buffer, &wc, sizeof wc);
+            cv.textIsWide = 1;
+        } else {
+            cv.buffer[0] = (char)ch;
+        }
+        cv.text = cv.buffer;
+        cv.textLen = 1;
+        goto write_conversion;
+    }
+    case 'S':
+        if (!(cv.flags & (SEC_FLAG_SHORT | SEC_FLAG_LONG | SEC_FLAG_WIDE))) {
+            cv.flags |= SEC_FLAG_WIDE;
+        }
+        /* fall through */
+    case 's': {
+        cv.flags &= ~SEC_FLAG_ZERO;
+        const void *str = va_arg(args, const void *);
+        size_t len;
+        if (cv.flags & (SEC_FLAG_WIDE | SEC_FLAG_LONG)) {
+            const wchar_t *ws = str != NULL ? (const wchar_t *)str : secNullWideText;
+            len = cv.precision == 0 ? 0 : wcsnlen(ws, (size_t)(unsigned int)cv.precision);
+            cv.text = ws;
+            cv.textIsWide = 1;
+        } else {
+            const char *ns = str != NULL ? (const char *)str : secNullText;
+            if (cv.precision == -1) {
+                len = strlen(ns);
+            } else if (cv.precision <= 0) {
+                len = 0;
+            } else {
+                len = strnlen(ns, (size_t)cv.precision);
+            }
+            cv.text = ns;
+        }
+        /* Longer than any destination: the bounded writer cuts it. */
+        cv.textLen = len > INT_MAX ? INT_MAX : (int)len;
+        goto write_conversion;
+    }
+    default: { /* e E f F g G */
+        SecFloatWork work;
+        if (SecFloatPrepare(&work, &cv, (const char *)percent, (const char *)f) != 0) {
+            if (cv.flags & SEC_FLAG_LONG_DOUBLE) {
+                (void)va_arg(args, long double);
+            } else {
+                (void)va_arg(args, double);
+            }
+        } else {
+            char *out = work.floatHeap != NULL ? work.floatHeap : cv.buffer;
+            size_t size = (size_t)work.floatBufferSize;
+            int ret;
+            if (cv.flags & SEC_FLAG_LONG_DOUBLE) {
+                SEC_FORMAT_FLOAT(ret, out, size, work.spec, cv, long double, args);
+            } else {
+                SEC_FORMAT_FLOAT(ret, out, size, work.spec, cv, double, args);
+            }
+            /* The platform has applied width, flags and precision already. */
+            if (ret > 0 && ret < work.floatBufferSize) {
+                SecPutBytes(&w, out, ret);
+            }
+            SecFloatRelease(&work);
+        }
+        ++f;
+        SEC_DISPATCH(SEC_STATE_CONVERSION);
+    }
+    }
+
+integer: {
+    SEC_READ_INTEGER(args, cv, value);
+    char *p = bufEnd;
+    if (value == 0) {
+        cv.prefixLen = 0;
+    } else {
+        p = SecDigits(p, value, cv.radix, cv.digits);
+    }
+    int minDigits = 1;
+    if (cv.precision != -1) {
+        if (!(cv.flags & SEC_FLAG_POINTER)) {
+            cv.flags &= ~SEC_FLAG_ZERO;
+        }
+        minDigits = cv.precision > SEC_INT_PRECISION_MAX ? SEC_INT_PRECISION_MAX : cv.precision;
+    }
+    while (bufEnd - p < minDigits) {
+        *--p = '0';
+    }
+    if ((cv.flags & SEC_FLAG_OCTAL_ALT) && (p == bufEnd || *p != '0')) {
+        /* A full buffer starts with a padding '0' (64 bits need only 22
+         * octal digits), so this never steps before it. */
+        *--p = '0';
+    }
+    if (cv.flags & SEC_FLAG_SIGNED) {
+        if (cv.flags & SEC_FLAG_NEGATIVE) {
+            cv.prefix[0] = '-';
+            cv.prefixLen = 1;
+        } else if (cv.flags & SEC_FLAG_SIGN) {
+            cv.prefix[0] = '+';
+            cv.prefixLen = 1;
+        } else if (cv.flags & SEC_FLAG_SPACE) {
+            cv.prefix[0] = ' ';
+            cv.prefixLen = 1;
+        }
+    }
+    cv.text = p;
+    cv.textLen = (int)(bufEnd - p);
+    if ((cv.flags & SEC_FLAG_POINTER) && value == 0) {
+        cv.text = secNilText;
+        cv.textLen = (int)(sizeof secNilText - 1);
+        cv.flags &= ~SEC_FLAG_ZERO;
+    }
+}
+
+write_conversion: {
+    long long pad = (long long)cv.width - ((long long)cv.textLen + cv.prefixLen);
+    cv.padCount = pad > INT_MAX ? INT_MAX : (int)pad;
+    unsigned int fl = cv.flags;
+    if (pad > 0 && !(fl & (SEC_FLAG_LEFT | SEC_FLAG_ZERO))) {
+        SecPutFill(&w, ' ', pad);
+    }
+    if (cv.prefixLen > 0) {
+        SecPutBytes(&w, cv.prefix, cv.prefixLen);
+    }
+    if (pad > 0 && (fl & (SEC_FLAG_LEFT | SEC_FLAG_ZERO)) == SEC_FLAG_ZERO) {
+        SecPutFill(&w, '0', pad);
+    }
+    if (cv.textIsWide) {
+        SecPutWide(&w, cv.text, cv.textLen);
+    } else {
+        SecPutBytes(&w, (const char *)cv.text, cv.textLen);
+    }
+    if (pad > 0 && (fl & SEC_FLAG_LEFT) && w.status == SEC_WRITE_OK) {
+        SecPutFill(&w, ' ', pad);
+    }
+    ++f;
+    SEC_DISPATCH(SEC_STATE_CONVERSION);
+}
+}
+
+end_of_format:
+    /* A format that ends inside a conversion is an error. */
+    if (w.status == SEC_WRITE_OK && state != SEC_STATE_TEXT && state != SEC_STATE_CONVERSION) {
+        w.status = SEC_WRITE_FAILED;
+    }
+    goto finish;
+
+format_error:
+    w.status = SEC_WRITE_FAILED;
+finish:
+    if (w.status == SEC_WRITE_OK && w.pos < w.end) {
+        *w.pos = '\0';
+        return (int)(w.pos - dest);
+    }
+    if (w.status != SEC_WRITE_FAILED) {
+        /* Truncated, or filled to the last byte with no place for the NUL:
+         * the first destSize - 1 characters stay. */
+        dest[destSize - 1] = '\0';
+        return SEC_PRINTF_TRUNCATED;
+    }
+    /* An error discards whatever had been written. */
+    dest[0] = '\0';
+    return SEC_PRINTF_ERROR;
+}

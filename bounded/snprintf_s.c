@@ -1,0 +1,73 @@
+/* The bounds-checked formatted-output wrappers around SecVsnprintfImpl. */
+#include "bounded.h"
+
+#define SEC_COUNT_MAX (SEC_MAX_LEN - 1)
+
+static int SecDestUsable(const char *dest, size_t destSize)
+{
+    return dest != NULL && destSize != 0 && destSize <= SEC_MAX_LEN;
+}
+
+/* An invalid call still leaves an empty string where that is safe. */
+static int SecRefuse(char *dest, size_t destSize)
+{
+    if (SecDestUsable(dest, destSize)) {
+        dest[0] = '\0';
+    }
+    return SEC_PRINTF_ERROR;
+}
+
+int vsnprintf_s(char *dest, size_t destSize, size_t count, const char *format, va_list args)
+{
+    if (count > SEC_COUNT_MAX || !SecDestUsable(dest, destSize) || format == NULL) {
+        return SecRefuse(dest, destSize);
+    }
+    if (count < destSize) {
+        /* The caller asked for fewer characters than fit: what was cut by
+         * count stays in dest, but the call still fails. */
+        int ret = SecVsnprintfImpl(dest, count + 1, format, args);
+        if (ret == SEC_PRINTF_ERROR) {
+            dest[0] = '\0';
+        }
+        return ret < 0 ? SEC_PRINTF_ERROR : ret;
+    }
+    int ret = SecVsnprintfImpl(dest, destSize, format, args);
+    if (ret < 0) {
+        dest[0] = '\0';
+        return SEC_PRINTF_ERROR;
+    }
+    return ret;
+}
+
+int snprintf_s(char *dest, size_t destSize, size_t count, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int ret = vsnprintf_s(dest, destSize, count, format, args);
+    va_end(args);
+    return ret;
+}
+
+int vsnprintf_truncated_s(char *dest, size_t destSize, const char *format, va_list args)
+{
+    if (!SecDestUsable(dest, destSize) || format == NULL) {
+        return SecRefuse(dest, destSize);
+    }
+    int ret = SecVsnprintfImpl(dest, destSize, format, args);
+    if (ret == SEC_PRINTF_TRUNCATED) {
+        return (int)(destSize - 1);
+    }
+    if (ret < 0) {
+        dest[0] = '\0';
+    }
+    return ret;
+}
+
+int snprintf_truncated_s(char *dest, size_t destSize, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    int ret = vsnprintf_truncated_s(dest, destSize, format, args);
+    va_end(args);
+    return ret;
+}

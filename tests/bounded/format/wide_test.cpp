@@ -1,0 +1,120 @@
+// Wide characters and strings, converted with the library's own wctomb in
+// the calling thread's locale; and the exported wctomb and mbtowc themselves.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <clocale>
+#include <cwchar>
+#include <string>
+
+#include "format_test_util.h"
+
+namespace {
+
+using format_test::Engine;
+using format_test::Error;
+using format_test::Ok;
+using format_test::Truncated;
+
+const std::string kEAcute = "\xc3\xa9";  // U+00E9 in UTF-8
+constexpr wchar_t kSurrogate = 0xD800;   // no multibyte form in any locale
+
+// Runs each test in one locale and puts the previous one back.
+class LocaleTest : public ::testing::Test {
+protected:
+    void Use(const char* name)
+    {
+        const char* old = std::setlocale(LC_ALL, nullptr);
+        saved_ = old != nullptr ? old : "C";
+        ASSERT_NE(std::setlocale(LC_ALL, name), nullptr) << name;
+    }
+    void TearDown() override { std::setlocale(LC_ALL, saved_.c_str()); }
+
+private:
+    std::string saved_ = "C";
+};
+
+class Utf8Locale : public LocaleTest {
+protected:
+    void SetUp() override { Use("C.UTF-8"); }
+};
+
+class CLocale : public LocaleTest {
+protected:
+    void SetUp() override { Use("C"); }
+};
+
+TEST_F(Utf8Locale, CharactersAndStrings)
+{
+    EXPECT_EQ(Engine(64, "%lc", static_cast<wint_t>(0xE9)), Ok(kEAcute));
+    EXPECT_EQ(Engine(64, "%wc", static_cast<wint_t>(0xE9)), Ok(kEAcute));
+    EXPECT_EQ(Engine(64, "%C", static_cast<wint_t>(0xE9)), Ok(kEAcute));       // wide unless h, l, w
+    EXPECT_EQ(Engine(64, "%lC", static_cast<wint_t>(0xE9)), Ok(kEAcute));
+    EXPECT_EQ(Engine(64, "%lc", static_cast<wint_t>(0x20AC)), Ok("\xe2\x82\xac"));
+    EXPECT_EQ(Engine(64, "%ls", L"a\u00e9\u20ac"), Ok("a" + kEAcute + "\xe2\x82\xac"));
+    EXPECT_EQ(Engine(64, "%S", L"\u00e9"), Ok(kEAcute));
+    EXPECT_EQ(Engine(64, "%ws|%hS", L"x", "y"), Ok("x|y"));
+    EXPECT_EQ(Engine(64, "%ls", static_cast<const wchar_t*>(nullptr)), Ok("(null)"));
+    EXPECT_EQ(Engine(64, "%.3ls", static_cast<const wchar_t*>(nullptr)), Ok("(nu"));
+    EXPECT_EQ(Engine(64, "%.0ls|", L"abc"), Ok("|"));
+}
+
+// Widths and precision count characters, not the bytes they become.
+TEST_F(Utf8Locale, WidthAndPrecisionCountCharacters)
+{
+    EXPECT_EQ(Engine(64, "%5ls", L"a\u00e9"), Ok("   a" + kEAcute));
+    EXPECT_EQ(Engine(64, "%5ls", L"\u00e9\u00e9"), Ok("   " + kEAcute + kEAcute));
+    EXPECT_EQ(Engine(64, "%-4ls|", L"\u00e9"), Ok(kEAcute + "   |"));
+    EXPECT_EQ(Engine(64, "%.1ls", L"\u00e9\u00e9"), Ok(kEAcute));
+    EXPECT_EQ(Engine(64, "%3lc|", static_cast<wint_t>(0xE9)), Ok("  " + kEAcute + "|"));
+}
+
+// A character without a multibyte form fails the whole call, whatever was
+// written before it.
+TEST_F(Utf8Locale, UnconvertibleCharacterFailsTheCall)
+{
+    EXPECT_EQ(Engine(64, "%lc", static_cast<wint_t>(kSurrogate)), Error());
+    EXPECT_EQ(Engine(64, "abc%lcdef", static_cast<wint_t>(kSurrogate)), Error());
+    const wchar_t text[] = {L'a', kSurrogate, L'b', 0};
+    EXPECT_EQ(Engine(64, "x%lsy", text), Error());
+    EXPECT_EQ(Engine(64, "%-8ls|", text), Error());  // no padding after the failure either
+}
+
+// A multibyte character cut by the end of the buffer: its first bytes stay.
+TEST_F(Utf8Locale, TruncationInsideACharacter)
+{
+    EXPECT_EQ(Engine(2, "%lc", static_cast<wint_t>(0xE9)), Truncated("\xc3"));
+    EXPECT_EQ(Engine(3, "%lc", static_cast<wint_t>(0xE9)), Ok(kEAcute));
+    EXPECT_EQ(Engine(4, "a%ls", L"\u00e9\u00e9"), Truncated("a" + kEAcute));
+}
+
+TEST_F(CLocale, OnlyAsciiConverts)
+{
+    EXPECT_EQ(Engine(64, "%lc%ls", static_cast<wint_t>('A'), L"bc"), Ok("Abc"));
+    EXPECT_EQ(Engine(64, "%5S|", L"ab"), Ok("   ab|"));
+    EXPECT_EQ(Engine(64, "ok %lc", static_cast<wint_t>(0xE9)), Error());
+    EXPECT_EQ(Engine(64, "%ls", L"a\u00e9"), Error());
+}
+
+// The exported wrappers pass the restartable conversions' results through;
+// an incomplete sequence gives mbrtowc's -2, which tells that this binary
+// binds to the library's mbtowc rather than the C library's.
+TEST_F(Utf8Locale, ExportedConversions)
+{
+    char mb[MB_LEN_MAX] = {};
+    EXPECT_EQ(wctomb(mb, static_cast<wchar_t>(0xE9)), 2);
+    EXPECT_EQ(std::string(mb, 2), kEAcute);
+    EXPECT_EQ(wctomb(mb, kSurrogate), -1);
+
+    wchar_t wc = 0;
+    EXPECT_EQ(mbtowc(&wc, "\xc3\xa9", 2), 2);
+    EXPECT_EQ(wc, static_cast<wchar_t>(0xE9));
+    EXPECT_EQ(mbtowc(&wc, "A", 1), 1);
+    EXPECT_EQ(wc, L'A');
+    EXPECT_EQ(mbtowc(&wc, "", 1), 0);
+    EXPECT_EQ(mbtowc(&wc, "\xff", 1), -1);
+    EXPECT_EQ(mbtowc(&wc, "\xc3", 1), -2);
+    mbtowc(nullptr, nullptr, 0);  // back to the initial shift state
+}
+
+}  // namespace
