@@ -8,6 +8,9 @@
 #include <wchar.h>
 
 #ifdef __cplusplus
+/* C++'s <cstdlib> declares wctomb and mbtowc noexcept; it must come first,
+ * as a later declaration may not add noexcept to the ones below. */
+#include <cstdlib>
 extern "C" {
 #endif
 
