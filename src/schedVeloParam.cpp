@@ -3,6 +3,7 @@
 #include <tinyxml2.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -21,9 +22,6 @@ using tinyxml2::XMLElement;
 // The first 18 characters of a level element's name are a fixed prefix; the
 // level number follows them.
 constexpr size_t kLevelNamePrefixLength = 18;
-
-const char* const kVantoa = "vantoa";
-const char* const kPelmira = "pelmira";
 
 // Reads decimal text the way atoi does, but saturates at the int32 limits:
 // a value too large for a setting is read as the largest one, never wrapped
@@ -52,15 +50,22 @@ bool IsTrue(const XMLAttribute* attribute) {
     return attribute != nullptr && std::strcmp(attribute->Value(), "true") == 0;
 }
 
-bool Contains(const std::string& name, const char* word) {
-    return name.find(word) != std::string::npos;
-}
-
-// Application scenes of one family stand for one another.
-bool NameMatches(const std::string& entry, const std::string& requested) {
-    if (entry == requested) return true;
-    if (Contains(entry, kVantoa) && Contains(requested, kVantoa)) return true;
-    return Contains(entry, kPelmira) && Contains(requested, kPelmira);
+// The common start of an entry's per-setting log lines.
+void FormatEntryText(std::string& text, int treeSize, const xmlInputInfo& key, const xmlOutputInfo& value) {
+    static constexpr char kFormat[] = "size is: %d %s - %d enable %d durationMs %d size %d ";
+    const int settings = static_cast<int>(value.params.size());
+    char buffer[160];
+    const int length = std::snprintf(buffer, sizeof buffer, kFormat, treeSize, key.sceneName.c_str(),
+                                     key.thermalLevel, value.enable, value.durationMs, settings);
+    if (length < 0) {
+        text.clear();
+    } else if (static_cast<size_t>(length) < sizeof buffer) {
+        text.assign(buffer, static_cast<size_t>(length));
+    } else {
+        text.resize(static_cast<size_t>(length));
+        std::snprintf(&text[0], text.size() + 1, kFormat, treeSize, key.sceneName.c_str(), key.thermalLevel,
+                      value.enable, value.durationMs, settings);
+    }
 }
 
 // The platform allocates the decrypted bytes with new[]; the owner's own
@@ -182,17 +187,18 @@ void schedVeloParam::ParserVeloTag(XMLElement* scence) {
                 return;
             }
             for (; tag != nullptr; tag = tag->NextSiblingElement()) {
-                const auto id = tagIdMap.find(tag->Value());
-                if (id == tagIdMap.end()) {
+                const int32_t* id = FindTagId(tag->Value());
+                if (id == nullptr) {
                     VELO_LOGE("No configure exist: %s, please check it !!!", tag->Value());
                     Notify(LoadEvent::UnknownTag, tag);
                     continue;
                 }
-                if (info.params.count(id->second) != 0) {
+                const auto slot = info.params.lower_bound(*id);
+                if (slot != info.params.end() && slot->first == *id) {
                     Notify(LoadEvent::DuplicateTag, tag);
                     continue;
                 }
-                info.params.emplace(id->second, IntText(tag));
+                info.params.emplace_hint(slot, *id, IntText(tag));
             }
 
             m_veloParamInfos.push_back(std::move(info));
@@ -247,15 +253,18 @@ bool schedVeloParam::IsUseXMLParam() {
 
 void schedVeloParam::DataStructChange() {
     m_paramTree.clear();
+    m_paramIndex.Clear();
     for (const VeloParamInfo& info : m_veloParamInfos) {
         VELO_LOGI("durationMs: %d", info.durationMs);
         xmlInputInfo key{info.sceneName, info.thermalLevel};
-        if (m_paramTree.count(key) != 0) continue;
+        const auto slot = m_paramTree.lower_bound(key);
+        if (slot != m_paramTree.end() && !(key < slot->first)) continue;
         xmlOutputInfo value{info.enable, info.durationMs, false, {}};
         value.params.reserve(info.params.size());
         for (const auto& param : info.params) value.params.push_back(OutputInfo{param.first, param.second});
-        m_paramTree.emplace(std::move(key), std::move(value));
+        m_paramTree.emplace_hint(slot, std::move(key), std::move(value));
     }
+    m_paramIndex.Build(m_paramTree);
 
     m_temperatureLevelMap.clear();
     m_temperatureEnable = false;
@@ -266,13 +275,17 @@ void schedVeloParam::DataStructChange() {
         for (const auto& level : info.thermalTagLevels) m_temperatureLevelMap.emplace(level.second, level.first);
     }
 
+    // One line per setting: "size is: %d %s - %d enable %d durationMs %d size %d (id %d value %d)".
+    // The part before "(id" is the same for all settings of an entry and is
+    // formatted once per entry; formatting dominates the cost of a load.
     const int treeSize = static_cast<int>(m_paramTree.size());
+    std::string entryText;
     for (const auto& entry : m_paramTree) {
         const xmlOutputInfo& value = entry.second;
+        if (value.params.empty()) continue;
+        FormatEntryText(entryText, treeSize, entry.first, value);
         for (const OutputInfo& param : value.params) {
-            VELO_LOGI("size is: %d %s - %d enable %d durationMs %d size %d (id %d value %d)", treeSize,
-                      entry.first.sceneName.c_str(), entry.first.thermalLevel, value.enable, value.durationMs,
-                      static_cast<int>(value.params.size()), param.id, param.value);
+            VELO_LOGI("%s(id %d value %d)", entryText.c_str(), param.id, param.value);
         }
     }
 
@@ -288,14 +301,16 @@ void schedVeloParam::GetParamFromParameterTree(xmlInputInfo& key, xmlOutputInfo*
     // Only the first seven other-level matches offer a fallback candidate.
     constexpr int kLastCandidate = 6;
 
-    for (const auto& entry : m_paramTree) {
-        if (!NameMatches(entry.first.sceneName, key.sceneName)) continue;
-        if (entry.first.thermalLevel == key.thermalLevel) {
-            *out = entry.second;
+    // Exactly the entries whose name matches, in tree order, as a walk over
+    // the whole tree would meet them.
+    const schedVeloParamIndex::Span matches = m_paramIndex.Matches(key.sceneName);
+    for (const auto* entry : matches) {
+        if (entry->first.thermalLevel == key.thermalLevel) {
+            *out = entry->second;
             return;
         }
-        if (counter <= kLastCandidate) m_levelValueSet.insert(entry.first.thermalLevel);
-        VELO_LOGI("levelValue[%d] %d", counter, entry.first.thermalLevel);
+        if (counter <= kLastCandidate) m_levelValueSet.insert(entry->first.thermalLevel);
+        VELO_LOGI("levelValue[%d] %d", counter, entry->first.thermalLevel);
         ++counter;
     }
 
@@ -326,10 +341,10 @@ void schedVeloParam::GetParamFromParameterTree(xmlInputInfo& key, xmlOutputInfo*
     }
 
     key.thermalLevel = chosen;
-    for (const auto& entry : m_paramTree) {
-        if (entry.first.thermalLevel == chosen && NameMatches(entry.first.sceneName, key.sceneName)) {
-            VELO_LOGI("The Map of XML is %d", static_cast<int>(entry.second.params.size()));
-            *out = entry.second;
+    for (const auto* entry : matches) {
+        if (entry->first.thermalLevel == chosen) {
+            VELO_LOGI("The Map of XML is %d", static_cast<int>(entry->second.params.size()));
+            *out = entry->second;
             return;
         }
     }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "schedVeloParamIndex.h"
+
 namespace tinyxml2 {
 class XMLElement;
 }
@@ -104,6 +106,7 @@ private:
     int32_t IntText(const tinyxml2::XMLElement* element);
 
     std::map<xmlInputInfo, xmlOutputInfo> m_paramTree;
+    schedVeloParamIndex m_paramIndex;  // rebuilt with m_paramTree
     bool m_temperatureEnable = false;
     std::map<int32_t, int32_t> m_temperatureLevelMap;
     std::set<int32_t> m_levelValueSet;
