@@ -135,6 +135,21 @@ const std::vector<std::string> kNamePool = {
 // Asked for but never configured.
 const std::vector<std::string> kRequestOnly = {"zzz", "my.vantoa.app", "pelmira-only-asked", "vantoa+pelmira"};
 
+// How often each way of answering came up, so the random test shows it
+// reached them all.
+struct Tally {
+    int exact = 0;
+    int lowered = 0;
+    int loweredToMinusOne = 0;
+    int missed = 0;
+};
+
+bool HasLine(const Outcome& o, const std::string& text) {
+    for (const Line& l : o.lines)
+        if (l.text == text) return true;
+    return false;
+}
+
 class PerfIndexTest : public ParamTest {
 protected:
     Outcome Library(const std::string& name, int level) {
@@ -152,6 +167,15 @@ protected:
     bool ExpectSame(const std::string& name, int level) {
         const Outcome want = ReferenceWalk(param->ParamTree(), name, level, Untouched());
         const Outcome got = Library(name, level);
+        if (HasLine(want, "final levle is -1")) {
+            ++tally.loweredToMinusOne;
+        } else if (want.level != level) {
+            ++tally.lowered;
+        } else if (SameOutput(want.out, Untouched())) {
+            ++tally.missed;
+        } else {
+            ++tally.exact;
+        }
         const std::string what = "request \"" + name + "\" level " + std::to_string(level);
         if (!SameOutput(want.out, got.out)) {
             ADD_FAILURE() << what << ": answer " << Describe(got.out) << ", expected " << Describe(want.out);
@@ -168,6 +192,8 @@ protected:
         }
         return true;
     }
+
+    Tally tally;
 };
 
 camsched_gen::Scene RandomScene(std::mt19937& rng, int& serial) {
@@ -216,6 +242,10 @@ TEST_F(PerfIndexTest, RandomFilesAnswerAsThePlainWalk) {
         }
     }
     EXPECT_EQ(150 * 40, lookups);
+    EXPECT_GT(tally.exact, 100);
+    EXPECT_GT(tally.lowered, 100);
+    EXPECT_GT(tally.loweredToMinusOne, 10);
+    EXPECT_GT(tally.missed, 100);
 }
 
 // Names that every family rule reaches, each at levels 0..8, so candidate

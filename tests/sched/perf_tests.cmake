@@ -3,7 +3,9 @@
 # generator of the benchmarks.
 set(_perf_dir ${CMAKE_CURRENT_LIST_DIR})
 
-add_executable(sched_perf_tests ${_perf_dir}/perf_index_test.cpp)
+add_executable(sched_perf_tests
+  ${_perf_dir}/perf_index_test.cpp
+  ${_perf_dir}/perf_load_test.cpp)
 target_include_directories(sched_perf_tests PRIVATE ${PROJECT_SOURCE_DIR}/bench)
 target_link_libraries(sched_perf_tests PRIVATE
   camsched_static camsched_test_support GTest::gtest_main camsched::tinyxml2)
