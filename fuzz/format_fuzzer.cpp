@@ -88,8 +88,14 @@ int Oracle(char* out, size_t outSize, const char* format, ...) {
 
 [[noreturn]] void Fail(const char* what, const std::string& format, size_t destSize, long long got = 0,
                        long long want = 0) {
+    std::string shown;
+    for (unsigned char c : format) {
+        char hex[8];
+        std::snprintf(hex, sizeof(hex), "\\x%02x", c);
+        shown += (c >= 0x20 && c < 0x7F && c != '\\') ? std::string(1, static_cast<char>(c)) : std::string(hex);
+    }
     std::fprintf(stderr, "format fuzzer: %s (format \"%s\", destSize %zu): result %lld, expected %lld\n", what,
-                 format.c_str(), destSize, got, want);
+                 shown.c_str(), destSize, got, want);
     std::abort();
 }
 
@@ -269,7 +275,7 @@ void CheckedMode(FuzzedDataProvider* fdp) {
     if (!dest.GuardIntact()) Fail("vsnprintf_truncated_s wrote past destSize", b.format, destSize);
     const size_t kept = len < destSize ? len : destSize - 1;
     if (t != static_cast<int>(kept) || std::memcmp(d, expect.data(), kept) != 0 || d[kept] != '\0') {
-        Fail("vsnprintf_truncated_s result", b.format, destSize);
+        Fail("vsnprintf_truncated_s result or text", b.format, destSize, t, static_cast<long long>(kept));
     }
 
     d = dest.Reset();
@@ -277,9 +283,11 @@ void CheckedMode(FuzzedDataProvider* fdp) {
     if (!dest.GuardIntact()) Fail("vsnprintf_s wrote past destSize", b.format, destSize);
     const size_t limit = count < destSize ? count + 1 : destSize;
     if (len < limit) {
-        if (c != n || std::memcmp(d, expect.data(), len + 1) != 0) Fail("vsnprintf_s result", b.format, destSize);
+        if (c != n || std::memcmp(d, expect.data(), len + 1) != 0) {
+            Fail("vsnprintf_s result or text", b.format, destSize, c, n);
+        }
     } else if (c != -1) {
-        Fail("vsnprintf_s did not fail on truncation", b.format, destSize);
+        Fail("vsnprintf_s did not fail on truncation", b.format, destSize, c, -1);
     } else if (count < destSize) {
         if (std::memcmp(d, expect.data(), count) != 0 || d[count] != '\0') {
             Fail("vsnprintf_s does not keep the first count characters", b.format, destSize);
@@ -363,7 +371,7 @@ void RawMode(FuzzedDataProvider* fdp) {
     const int t = Truncated(d, destSize, fmt, CAMSCHED_ARGS(args));
     if (!dest.GuardIntact()) Fail("vsnprintf_truncated_s wrote past destSize", format, destSize);
     const int want = r == SEC_PRINTF_TRUNCATED ? static_cast<int>(destSize) - 1 : r;
-    if (t != want) Fail("vsnprintf_truncated_s disagrees with the engine", format, destSize);
+    if (t != want) Fail("vsnprintf_truncated_s disagrees with the engine", format, destSize, t, want);
     const size_t same = r == SEC_PRINTF_ERROR ? 1 : static_cast<size_t>(want) + 1;
     if (std::memcmp(d, engineOut.data(), same) != 0) Fail("vsnprintf_truncated_s text differs", format, destSize);
 }

@@ -30,6 +30,9 @@ else
   lsan_works=0
 fi
 
+# LEAKS_USE_VALGRIND=1 takes the valgrind road even where LeakSanitizer works.
+[ "${LEAKS_USE_VALGRIND:-0}" = 1 ] && lsan_works=0
+
 if [ "$lsan_works" -eq 1 ]; then
   echo "leaks: LeakSanitizer detects a planted leak here; running the suite under it"
   BUILD=${BUILD:-build-asan}
@@ -41,7 +44,7 @@ if [ "$lsan_works" -eq 1 ]; then
   exit 0
 fi
 
-echo "leaks: LeakSanitizer does not work here:"
+echo "leaks: not using LeakSanitizer; its probe said:"
 sed 's/^/  /' "$probe_dir/out" | head -5
 echo "leaks: running every test executable under valgrind memcheck instead"
 BUILD=${BUILD_MEMCHECK:-build-target-memcheck}
