@@ -2,6 +2,7 @@
 
 #include <tinyxml2.h>
 
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -50,9 +51,9 @@ bool IsTrue(const XMLAttribute* attribute) {
     return attribute != nullptr && std::strcmp(attribute->Value(), "true") == 0;
 }
 
-// The common start of an entry's per-setting log lines.
+// The common start of an entry's per-setting log lines, up to the setting's id.
 void FormatEntryText(std::string& text, int treeSize, const xmlInputInfo& key, const xmlOutputInfo& value) {
-    static constexpr char kFormat[] = "size is: %d %s - %d enable %d durationMs %d size %d ";
+    static constexpr char kFormat[] = "size is: %d %s - %d enable %d durationMs %d size %d (id ";
     const int settings = static_cast<int>(value.params.size());
     char buffer[160];
     const int length = std::snprintf(buffer, sizeof buffer, kFormat, treeSize, key.sceneName.c_str(),
@@ -66,6 +67,13 @@ void FormatEntryText(std::string& text, int treeSize, const xmlInputInfo& key, c
         std::snprintf(&text[0], text.size() + 1, kFormat, treeSize, key.sceneName.c_str(), key.thermalLevel,
                       value.enable, value.durationMs, settings);
     }
+}
+
+// As "%d" writes it.
+void AppendInt(std::string& text, int32_t number) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    text.append(digits, end);
 }
 
 // The platform allocates the decrypted bytes with new[]; the owner's own
@@ -276,16 +284,23 @@ void schedVeloParam::DataStructChange() {
     }
 
     // One line per setting: "size is: %d %s - %d enable %d durationMs %d size %d (id %d value %d)".
-    // The part before "(id" is the same for all settings of an entry and is
-    // formatted once per entry; formatting dominates the cost of a load.
+    // All but the two last numbers are the same for every setting of an entry
+    // and are formatted once per entry; the numbers are appended by hand.
+    // These lines are most of the cost of a load.
     const int treeSize = static_cast<int>(m_paramTree.size());
-    std::string entryText;
+    std::string line;
     for (const auto& entry : m_paramTree) {
         const xmlOutputInfo& value = entry.second;
         if (value.params.empty()) continue;
-        FormatEntryText(entryText, treeSize, entry.first, value);
+        FormatEntryText(line, treeSize, entry.first, value);
+        const size_t entryLength = line.size();
         for (const OutputInfo& param : value.params) {
-            VELO_LOGI("%s(id %d value %d)", entryText.c_str(), param.id, param.value);
+            line.resize(entryLength);
+            AppendInt(line, param.id);
+            line += " value ";
+            AppendInt(line, param.value);
+            line += ')';
+            VELO_LOGI("%s", line.c_str());
         }
     }
 
