@@ -1,0 +1,434 @@
+// The scheduler's host path over generated configurations of 8, 60, 480 and
+// 4000 (scene, level) entries of 20 settings each, the log sink discarding
+// every line. Each subject has a peer measured in the same run:
+//
+//   BM_Initialize/N   UnInitializeFunc + InitializeFunc (a full load)
+//                     against BM_DecryptParse/N, decrypting and parsing the
+//                     same file with the same XMLDocument settings;
+//   BM_Enable/N       a configured-scene veloEnableFunc, against BM_Enable/8;
+//   BM_Disable/N      veloDisableFunc of that scene (releases each time);
+//   BM_EscapeEarlyReturn  RealTimeDetectionEscapeFunc with a count that is
+//                     not a multiple of 128, against BM_MutexLockUnlock;
+//   BM_HeapRetained/N heap that InitializeFunc leaves in use (mallinfo2,
+//                     mmapped blocks included) against the file's plain-text
+//                     size, each in a fresh child of a helper forked before
+//                     any load, so the order of the benchmarks does not matter.
+//
+// After the run a table gives each ratio and its bound, from the medians when
+// repetitions are asked for.
+#include <android/log.h>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <tinyxml2.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CamCipher.h"
+#include "config_gen.h"
+#include "schedVelo.h"
+
+namespace {
+
+constexpr char kConfigPath[] = "/odm/etc/camera/zrSched/camerapowerconfig.xml";
+constexpr int kSizes[] = {8, 60, 480, 4000};
+constexpr int kTagsPerEntry = 20;
+// Configured in every generated file at levels 0..7; temperature 0 is level 0.
+constexpr sceneMode kScene = VELO_MODE_NIGHT_VIDEO_PREVIEW;
+constexpr char kSceneName[] = "nightVideoPreview";
+constexpr unsigned int kEscapeCount = 129;
+
+constexpr double kInitializeBound = 2.0;
+constexpr double kEnableGrowthBound = 1.5;
+constexpr double kEscapeBound = 2.0;
+constexpr double kHeapBound = 2.0;
+
+void DiscardLine(const struct __android_logger_data*, const char*) {}
+
+struct Device {
+    std::string root;
+    size_t plainBytes = 0;
+};
+
+std::string g_workDir;
+std::map<int, Device> g_devices;
+SchedVeloEntryTable g_table{};
+size_t g_processOnceBytes = 0;
+
+// The heap helper: entries counts go down g_heapRequest, retained bytes (or
+// -1) come back up g_heapAnswer.
+pid_t g_heapHelper = -1;
+int g_heapRequest = -1;
+int g_heapAnswer = -1;
+
+size_t HeapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+bool MakeDirs(const std::string& path) {
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        if (mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+bool PrepareDevices() {
+    char dir[] = "/tmp/bench_schedulerXXXXXX";
+    if (mkdtemp(dir) == nullptr) return false;
+    g_workDir = dir;
+    const std::string key = g_workDir + "/key";
+    if (!WriteText(key, "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f\n")) return false;
+    setenv("CAMSCHED_KEY_FILE", key.c_str(), 1);
+
+    const camsched_gen::TemperatureTable temperatures = camsched_gen::DefaultTemperatures();
+    for (int entries : kSizes) {
+        Device device;
+        device.root = g_workDir + "/device" + std::to_string(entries);
+        const std::string file = device.root + kConfigPath;
+        if (!MakeDirs(file.substr(0, file.rfind('/')))) return false;
+        const std::string text =
+            camsched_gen::ConfigXml(camsched_gen::SizedScenes(entries, kTagsPerEntry, kSceneName), &temperatures);
+        device.plainBytes = text.size();
+        if (!Sit::CamCipher::DoEncryptFile(file.c_str(), reinterpret_cast<const unsigned char*>(text.data()),
+                                           static_cast<unsigned int>(text.size())))
+            return false;
+        g_devices[entries] = device;
+    }
+    return true;
+}
+
+void UseDevice(int entries) {
+    setenv("CAMSCHED_DEVICE_ROOT", g_devices[entries].root.c_str(), 1);
+}
+
+bool Load(benchmark::State& state, int entries) {
+    UseDevice(entries);
+    g_table.UnInitializeFunc();
+    if (g_table.InitializeFunc() != 0) {
+        state.SkipWithError("InitializeFunc failed");
+        return false;
+    }
+    return true;
+}
+
+VeloSetParam SceneRequest() {
+    VeloSetParam param{};
+    param.sceneMode = kScene;
+    return param;
+}
+
+bool ReadAll(int fd, void* data, size_t size) {
+    return read(fd, data, size) == static_cast<ssize_t>(size);
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+    return write(fd, data, size) == static_cast<ssize_t>(size);
+}
+
+// Runs in a child of the helper, whose heap holds no configuration.
+[[noreturn]] void MeasureLoad(int entries, int answer) {
+    UseDevice(entries);
+    const size_t before = HeapInUse();
+    long long retained = -1;
+    // A sanitizer's allocator reports nothing through mallinfo2.
+    if (g_table.InitializeFunc() == 0 && HeapInUse() > 0) retained = static_cast<long long>(HeapInUse() - before);
+    _exit(WriteAll(answer, &retained, sizeof retained) ? 0 : 1);
+}
+
+bool StartHeapHelper() {
+    int request[2];
+    int answer[2];
+    if (pipe(request) != 0) return false;
+    if (pipe(answer) != 0) return false;
+    g_heapHelper = fork();
+    if (g_heapHelper < 0) return false;
+    if (g_heapHelper == 0) {
+        close(request[1]);
+        close(answer[0]);
+        int entries = 0;
+        while (ReadAll(request[0], &entries, sizeof entries)) {
+            const pid_t child = fork();
+            if (child == 0) MeasureLoad(entries, answer[1]);
+            int status = 0;
+            if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                const long long failed = -1;
+                if (!WriteAll(answer[1], &failed, sizeof failed)) break;
+            }
+        }
+        _exit(0);
+    }
+    close(request[0]);
+    close(answer[1]);
+    g_heapRequest = request[1];
+    g_heapAnswer = answer[0];
+    return true;
+}
+
+void StopHeapHelper() {
+    if (g_heapHelper <= 0) return;
+    close(g_heapRequest);
+    close(g_heapAnswer);
+    waitpid(g_heapHelper, nullptr, 0);
+}
+
+bool RetainedByLoad(int entries, long long* retained) {
+    return WriteAll(g_heapRequest, &entries, sizeof entries) && ReadAll(g_heapAnswer, retained, sizeof *retained) &&
+           *retained >= 0;
+}
+
+void BM_HeapRetained(benchmark::State& state) {
+    const int entries = static_cast<int>(state.range(0));
+    long long retained = 0;
+    for (auto _ : state) {
+        if (!RetainedByLoad(entries, &retained)) {
+            state.SkipWithError("the measuring child failed (InitializeFunc, or no mallinfo2 under a sanitizer)");
+            return;
+        }
+    }
+    const double plain = static_cast<double>(g_devices[entries].plainBytes);
+    state.counters["retained_bytes"] = static_cast<double>(retained);
+    state.counters["plain_bytes"] = plain;
+    state.counters["retained_per_plain"] = static_cast<double>(retained) / plain;
+}
+
+void BM_DecryptParse(benchmark::State& state) {
+    UseDevice(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::unique_ptr<unsigned char> data;
+        unsigned int length = 0;
+        if (!Sit::CamCipher::DoDecryptFile(kConfigPath, data, &length)) {
+            state.SkipWithError("DoDecryptFile failed");
+            return;
+        }
+        {
+            tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+            const tinyxml2::XMLError result = doc.Parse(reinterpret_cast<const char*>(data.get()), length);
+            benchmark::DoNotOptimize(result);
+            benchmark::DoNotOptimize(doc.FirstChildElement());
+        }
+        delete[] data.release();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(g_devices[static_cast<int>(state.range(0))].plainBytes));
+}
+
+void BM_Initialize(benchmark::State& state) {
+    const int entries = static_cast<int>(state.range(0));
+    UseDevice(entries);
+    for (auto _ : state) {
+        g_table.UnInitializeFunc();
+        if (g_table.InitializeFunc() != 0) {
+            state.SkipWithError("InitializeFunc failed");
+            return;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(g_devices[entries].plainBytes));
+}
+
+void BM_Enable(benchmark::State& state) {
+    if (!Load(state, static_cast<int>(state.range(0)))) return;
+    VeloSetParam param = SceneRequest();
+    for (auto _ : state) {
+        if (g_table.veloEnableFunc(param) != 0) {
+            state.SkipWithError("veloEnableFunc failed");
+            return;
+        }
+    }
+}
+
+void BM_Disable(benchmark::State& state) {
+    if (!Load(state, static_cast<int>(state.range(0)))) return;
+    VeloSetParam param = SceneRequest();
+    // A configuration is applied, so every disable sends the releases.
+    if (g_table.veloEnableFunc(param) != 0) {
+        state.SkipWithError("veloEnableFunc failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (g_table.veloDisableFunc(param) != 0) {
+            state.SkipWithError("veloDisableFunc failed");
+            return;
+        }
+    }
+}
+
+void BM_EscapeEarlyReturn(benchmark::State& state) {
+    unsigned int count = kEscapeCount;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(count);
+        const bool reapplied = g_table.RealTimeDetectionEscapeFunc(count);
+        benchmark::DoNotOptimize(reapplied);
+    }
+}
+
+void BM_MutexLockUnlock(benchmark::State& state) {
+    std::mutex mutex;
+    for (auto _ : state) {
+        mutex.lock();
+        benchmark::ClobberMemory();
+        mutex.unlock();
+    }
+}
+
+// Console output as usual, then the ratios against their bounds.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name != "median") continue;
+                m_medians[name] = run.GetAdjustedCPUTime();
+            } else {
+                m_singles[name] = run.GetAdjustedCPUTime();
+            }
+            const auto retained = run.counters.find("retained_bytes");
+            if (retained != run.counters.end()) {
+                const size_t at = name.find("entries:");
+                const int entries = at == std::string::npos ? 0 : std::atoi(name.c_str() + at + 8);
+                m_heap[entries] = {retained->second.value, run.counters.at("plain_bytes").value};
+            }
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n| figure | measured | bound | |\n|---|---:|---:|---|\n");
+        for (int entries : kSizes) {
+            const std::string n = std::to_string(entries);
+            Row("InitializeFunc / decrypt+parse, " + n + " entries", "BM_Initialize/entries:" + n,
+                "BM_DecryptParse/entries:" + n, kInitializeBound);
+        }
+        for (int entries : kSizes) {
+            const std::string n = std::to_string(entries);
+            Row("veloEnableFunc at " + n + " / at 8 entries", "BM_Enable/entries:" + n, "BM_Enable/entries:8",
+                entries == 4000 ? kEnableGrowthBound : 0.0);
+        }
+        Row("escape early return / mutex lock+unlock", "BM_EscapeEarlyReturn", "BM_MutexLockUnlock", kEscapeBound);
+        for (const auto& heap : m_heap) {
+            const double ratio = heap.second.first / heap.second.second;
+            std::printf("| heap after InitializeFunc / plain text, %d entries (%.0f / %.0f bytes) | %.2f | %.2f | %s |\n",
+                        heap.first, heap.second.first, heap.second.second, ratio, kHeapBound,
+                        ratio <= kHeapBound ? "ok" : "MISSED");
+        }
+        if (!m_heap.empty()) {
+            std::printf("\nNot in the heap figures: %zu bytes kept once per process by the cipher library after its "
+                        "first use and the service singleton.\n", g_processOnceBytes);
+        }
+    }
+
+private:
+    bool Time(const std::string& name, double* out) const {
+        const auto median = m_medians.find(name);
+        if (median != m_medians.end()) {
+            *out = median->second;
+            return true;
+        }
+        const auto single = m_singles.find(name);
+        if (single == m_singles.end()) return false;
+        *out = single->second;
+        return true;
+    }
+
+    void Row(const std::string& figure, const std::string& subject, const std::string& peer, double bound) const {
+        double a = 0;
+        double b = 0;
+        if (!Time(subject, &a) || !Time(peer, &b) || b <= 0) return;
+        const double ratio = a / b;
+        if (bound > 0) {
+            std::printf("| %s | %.2f | %.2f | %s |\n", figure.c_str(), ratio, bound, ratio <= bound ? "ok" : "MISSED");
+        } else {
+            std::printf("| %s | %.2f | | |\n", figure.c_str(), ratio);
+        }
+    }
+
+    std::map<std::string, double> m_medians;
+    std::map<std::string, double> m_singles;
+    std::map<int, std::pair<double, double>> m_heap;  // entries -> (retained, plain) bytes
+};
+
+void RemoveWorkDir() {
+    if (g_workDir.empty()) return;
+    const std::string command = "rm -rf '" + g_workDir + "'";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", g_workDir.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const size_t heapAtStart = HeapInUse();
+    __android_log_set_logger(DiscardLine);
+    if (!PrepareDevices()) {
+        std::fprintf(stderr, "cannot write the generated device files under /tmp\n");
+        RemoveWorkDir();
+        return 1;
+    }
+    SchedVeloEntry(&g_table);
+
+    // What the process keeps once, whatever the file: the cipher library's
+    // own state after its first calls, the service singleton (and the list of
+    // generated files).
+    UseDevice(kSizes[0]);
+    {
+        std::unique_ptr<unsigned char> data;
+        unsigned int length = 0;
+        if (Sit::CamCipher::DoDecryptFile(kConfigPath, data, &length)) delete[] data.release();
+    }
+    benchmark::DoNotOptimize(g_table.IsUseVeloEnabledFunc());
+    g_processOnceBytes = HeapInUse() - heapAtStart;
+    if (!StartHeapHelper()) std::fprintf(stderr, "no heap helper: the heap benchmarks will fail\n");
+
+    for (int entries : kSizes)
+        benchmark::RegisterBenchmark("BM_HeapRetained", BM_HeapRetained)->ArgName("entries")->Arg(entries)->Iterations(1);
+    for (int entries : kSizes) {
+        benchmark::RegisterBenchmark("BM_DecryptParse", BM_DecryptParse)
+            ->ArgName("entries")->Arg(entries)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_Initialize", BM_Initialize)
+            ->ArgName("entries")->Arg(entries)->Unit(benchmark::kMicrosecond);
+    }
+    for (int entries : kSizes)
+        benchmark::RegisterBenchmark("BM_Enable", BM_Enable)->ArgName("entries")->Arg(entries);
+    benchmark::RegisterBenchmark("BM_Disable", BM_Disable)->ArgName("entries")->Arg(480);
+    benchmark::RegisterBenchmark("BM_EscapeEarlyReturn", BM_EscapeEarlyReturn);
+    benchmark::RegisterBenchmark("BM_MutexLockUnlock", BM_MutexLockUnlock);
+
+    benchmark::AddCustomContext("peer:BM_Initialize", "BM_DecryptParse");
+    benchmark::AddCustomContext("peer:BM_EscapeEarlyReturn", "BM_MutexLockUnlock");
+    benchmark::AddCustomContext("target:initialize", "2.0 ^BM_Initialize/");
+    benchmark::AddCustomContext("target:escape", "2.0 ^BM_EscapeEarlyReturn");
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        StopHeapHelper();
+        RemoveWorkDir();
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    StopHeapHelper();
+    RemoveWorkDir();
+    return 0;
+}
