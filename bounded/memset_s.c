@@ -12,7 +12,7 @@ SEC_INLINE int SecFillAccepted(const void *dest, size_t destSize, size_t count, 
 
 /* The size comes first for every member, so a destination of unknown extent
  * is never written. */
-static SEC_COLD int SecMemsetError(void *dest, size_t destSize, int fill, size_t count)
+static SEC_COLD int SecMemsetError(void *dest, size_t destSize, int fill)
 {
     if (destSize == 0 || destSize > SEC_MAX_LEN) {
         return SEC_ERANGE;
@@ -20,11 +20,9 @@ static SEC_COLD int SecMemsetError(void *dest, size_t destSize, int fill, size_t
     if (dest == NULL) {
         return SEC_EINVAL;
     }
-    if (count > destSize) {
-        memset(dest, fill, destSize);
-        return SEC_ERANGE_CLEARED;
-    }
-    return SEC_OK;
+    /* With dest and destSize sound, only count > destSize fails the test. */
+    memset(dest, fill, destSize);
+    return SEC_ERANGE_CLEARED;
 }
 
 /* count <= 32. Only the two all-equal-bit patterns on an aligned
@@ -76,7 +74,7 @@ BOUNDED_EXPORT int memset_s(void *dest, size_t destSize, int fill, size_t count)
         memset(dest, fill, count);
         return SEC_OK;
     }
-    return SecMemsetError(dest, destSize, fill, count);
+    return SecMemsetError(dest, destSize, fill);
 }
 
 BOUNDED_EXPORT int memset_sOptAsm(void *dest, size_t destSize, int fill, size_t count)
@@ -89,7 +87,7 @@ BOUNDED_EXPORT int memset_sOptAsm(void *dest, size_t destSize, int fill, size_t 
         }
         return SEC_OK;
     }
-    return SecMemsetError(dest, destSize, fill, count);
+    return SecMemsetError(dest, destSize, fill);
 }
 
 BOUNDED_EXPORT int memset_sOptTc(void *dest, size_t destSize, int fill, size_t count)
@@ -102,5 +100,5 @@ BOUNDED_EXPORT int memset_sOptTc(void *dest, size_t destSize, int fill, size_t c
         }
         return SEC_OK;
     }
-    return SecMemsetError(dest, destSize, fill, count);
+    return SecMemsetError(dest, destSize, fill);
 }

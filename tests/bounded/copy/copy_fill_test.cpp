@@ -310,12 +310,13 @@ class FillLengths : public ::testing::TestWithParam<FillMember> {};
 
 // 0 and 255 on an aligned dest take the wide-store tables; -1, 511 and 256
 // share a low byte with them but take the byte path; 0x5A is neither.
+// Count 0 reaches every small path too, and must store nothing.
 TEST_P(FillLengths, ExactlyCountBytesForEveryFillAndAlignment)
 {
     const int kFills[] = {0, 255, -1, 511, 256, -256, 0x5A};
     const size_t kMisaligns[] = {0, 8, 1, 2, 4, 7};
     std::vector<size_t> lengths;
-    for (size_t n = 1; n <= 32; ++n) {
+    for (size_t n = 0; n <= 32; ++n) {
         lengths.push_back(n);
     }
     for (size_t n : {33, 64, 100, 300}) {
