@@ -4,9 +4,13 @@
 // as in real use. bench/ratios.py turns the JSON output into the ratio
 // tables; the peer declared in main() is the C library, and --pair
 // BM_snprintf_s=BM_stbsp_snprintf gives the comparison with stb_sprintf.
+// BM_forward_once and BM_forward_twice measure floors of the floating-point
+// case (see below).
 #include <benchmark/benchmark.h>
 
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #define STB_SPRINTF_IMPLEMENTATION
@@ -60,6 +64,66 @@ FORMAT_CASE(LongLong, "%lld", kLongs[i])
 FORMAT_CASE(String40, "%s", kText40 + (i & 0))
 FORMAT_CASE(Fixed2, "%.2f", kDoubles[i])
 
+// Floors for the floating-point case, which every implementation that hands
+// the conversion to vsnprintf pays: one variadic call forwarding to
+// vsnprintf (what snprintf itself is), and the shape snprintf_s must have,
+// a variadic entry, a second variadic call that re-passes the value to
+// vsnprintf into a conversion buffer, and the copy out of it, with no
+// parsing at all.
+__attribute__((noinline)) int ForwardOnce(char* b, size_t n, const char* f, ...)
+{
+    va_list ap;
+    va_start(ap, f);
+    const int r = std::vsnprintf(b, n, f, ap);
+    va_end(ap);
+    return r;
+}
+
+__attribute__((noinline)) int FormatInto(char* out, size_t n, const char* spec, ...)
+{
+    va_list ap;
+    va_start(ap, spec);
+    const int r = std::vsnprintf(out, n, spec, ap);
+    va_end(ap);
+    return r;
+}
+
+__attribute__((noinline)) int ForwardTwiceBody(char* b, size_t n, const char* f, va_list ap)
+{
+    char conversion[512];
+    const int r = FormatInto(conversion, sizeof conversion, f, va_arg(ap, double));
+    if (r < 0 || static_cast<size_t>(r) >= n) {
+        b[0] = '\0';
+        return -1;
+    }
+    std::memcpy(b, conversion, static_cast<size_t>(r) + 1);
+    return r;
+}
+
+__attribute__((noinline)) int ForwardTwice(char* b, size_t n, const char* f, ...)
+{
+    va_list ap;
+    va_start(ap, f);
+    const int r = ForwardTwiceBody(b, n, f, ap);
+    va_end(ap);
+    return r;
+}
+
+template <int (*Fn)(char*, size_t, const char*, ...)>
+void FloorFixed2(benchmark::State& state)
+{
+    const char* f = "%.2f";
+    benchmark::DoNotOptimize(f);
+    char b[kBufSize];
+    int i = 0;
+    for (auto _ : state) {
+        int r = Fn(b, kBufSize, f, kDoubles[i]);
+        benchmark::DoNotOptimize(r);
+        benchmark::ClobberMemory();
+        i = (i + 1) & (kValues - 1);
+    }
+}
+
 struct Case {
     const char* name;
     void (*fn[3])(benchmark::State&);
@@ -78,7 +142,11 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark((std::string(families[k]) + "/" + c.name).c_str(), c.fn[k]);
         }
     }
+    benchmark::RegisterBenchmark("BM_forward_once/Fixed2", FloorFixed2<ForwardOnce>);
+    benchmark::RegisterBenchmark("BM_forward_twice/Fixed2", FloorFixed2<ForwardTwice>);
     benchmark::AddCustomContext("peer:BM_snprintf_s", "BM_snprintf");
+    benchmark::AddCustomContext("peer:BM_forward_once", "BM_snprintf");
+    benchmark::AddCustomContext("peer:BM_forward_twice", "BM_snprintf");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -84,7 +84,9 @@ SEC_HIDDEN extern const unsigned char secFormatTable[SEC_FORMAT_TABLE_SIZE];
 #define SEC_FLOAT_EXTRA 351
 #define SEC_LDOUBLE_EXTRA 4974
 
-/* One conversion's worth of state; one per engine call. */
+/* The state of the conversion being parsed and written; one per engine
+ * call. Its prefix (a sign, or '0' and the prefix letter), its pad count and
+ * the 512-byte conversion buffer are locals beside it. */
 typedef struct {
     const char *digits;
     const void *text;
@@ -96,10 +98,8 @@ typedef struct {
     int precision;
     int widthFromArg;
     int precisionFromArg;
-    int padCount;
     int prefixLen;
-    char prefix[2];
-    char buffer[SEC_BUFFER_SIZE];
+    int starCount; /* '*' arguments read by this conversion */
 } SecConversion;
 
 /* Work area of one floating-point conversion. */
@@ -113,8 +113,10 @@ typedef struct {
 
 /* Sets up the conversion text and the result buffer for the floating-point
  * conversion whose text runs from percent to letter inclusive; cv carries the
- * parsed fields and has its precision adjusted. Returns 0 when the conversion
- * is to be formatted, -1 when it is dropped (nothing is then held). */
+ * parsed fields and has its precision adjusted. A result above
+ * SEC_BUFFER_SIZE bytes gets floatHeap; a smaller one goes to the caller's
+ * conversion buffer. Returns 0 when the conversion is to be formatted, -1
+ * when it is dropped (nothing is then held). */
 SEC_HIDDEN int SecFloatPrepare(SecFloatWork *work, SecConversion *cv, const char *percent,
                                const char *letter);
 SEC_HIDDEN void SecFloatRelease(SecFloatWork *work);

@@ -126,6 +126,23 @@ SEC_INLINE void SecPutFill(SecWriter *w, char ch, long long n)
     w->status = SEC_WRITE_TRUNCATED;
 }
 
+/* The one or two characters of a sign or "0x" prefix. */
+SEC_INLINE void SecPutPrefix(SecWriter *w, const char prefix[2], int n)
+{
+    if (SEC_LIKELY(w->end - w->pos >= n)) {
+        w->pos[0] = prefix[0];
+        if (n > 1) {
+            w->pos[1] = prefix[1];
+        }
+        w->pos += n;
+        return;
+    }
+    if (w->pos < w->end) {
+        *w->pos++ = prefix[0];
+    }
+    w->status = SEC_WRITE_TRUNCATED;
+}
+
 /* Wide text: widths and precision have counted characters, the output is
  * their multibyte form in the calling thread's locale. */
 static SEC_NOINLINE void SecPutWide(SecWriter *w, const void *text, int len)
@@ -182,14 +199,23 @@ SEC_INLINE char *SecDigits(char *end, uint64_t v, int radix, const char *digits)
     if (radix == 10) {
         return v <= UINT32_MAX ? SecDecimal32(p, (uint32_t)v) : SecDecimal64(p, v);
     }
+    /* Two digits per step, then the odd one. */
     if (radix == 16) {
-        for (; v != 0; v >>= 4) {
-            *--p = digits[v & 0xF];
+        for (; v > 0xF; v >>= 8) {
+            p -= 2;
+            p[1] = digits[v & 0xF];
+            p[0] = digits[(v >> 4) & 0xF];
         }
     } else {
-        for (; v != 0; v >>= 3) {
-            *--p = secLowerDigits[v & 0x7];
+        digits = secLowerDigits;
+        for (; v > 07; v >>= 6) {
+            p -= 2;
+            p[1] = digits[v & 07];
+            p[0] = digits[(v >> 3) & 07];
         }
+    }
+    if (v != 0) {
+        *--p = digits[v];
     }
     return p;
 }
@@ -241,18 +267,15 @@ SEC_INLINE char *SecDigits(char *end, uint64_t v, int radix, const char *digits)
 /* Writes the conversion text for the platform formatter into out (when it
  * fits in outSize) and returns its length. The text is the one written in
  * the format, unless the platform would read it differently from the way
- * the engine parsed it: a '*' whose value digits replaced (no argument is
- * passed for it), or "ll" without 'L' or 'q' (glibc then reads a long double
- * where a double is passed). Those are rebuilt from the parsed fields. */
-static size_t SecFloatSpecText(char *out, size_t outSize, const SecConversion *cv,
-                               const char *percent, const char *letter)
+ * the engine parsed it: a '*' whose value was replaced by digits or by a
+ * later width (no argument is passed for it), or "ll" without 'L' or 'q'
+ * (glibc then reads a long double where a double is passed). Those are
+ * rebuilt from the parsed fields. */
+SEC_INLINE size_t SecFloatSpecText(char *out, size_t outSize, const SecConversion *cv,
+                                   const char *percent, const char *letter)
 {
     size_t len = (size_t)(letter - percent) + 1;
-    int stars = 0;
-    for (const char *p = percent + 1; p < letter; ++p) {
-        stars += *p == '*';
-    }
-    int rebuild = stars != cv->widthFromArg + cv->precisionFromArg ||
+    int rebuild = cv->starCount != cv->widthFromArg + cv->precisionFromArg ||
                   (cv->flags & (SEC_FLAG_LONGLONG | SEC_FLAG_LONG_DOUBLE)) == SEC_FLAG_LONGLONG;
     if (!rebuild) {
         if (len < outSize) {
@@ -305,9 +328,28 @@ static size_t SecFloatSpecText(char *out, size_t outSize, const SecConversion *c
     return len;
 }
 
-int SecFloatPrepare(SecFloatWork *work, SecConversion *cv, const char *percent, const char *letter)
+SEC_INLINE void SecFloatReleaseInline(SecFloatWork *work)
 {
-    memset(work, 0, sizeof *work);
+    if (work->floatHeap != NULL) {
+        free(work->floatHeap);
+        work->floatHeap = NULL;
+    }
+    if (work->specHeap != NULL) {
+        free(work->specHeap);
+        work->specHeap = NULL;
+    }
+    work->spec = NULL;
+    work->floatBufferSize = 0;
+}
+
+SEC_INLINE int SecFloatPrepareInline(SecFloatWork *work, SecConversion *cv, const char *percent,
+                                     const char *letter)
+{
+    /* specLocal is filled when it is used. */
+    work->spec = NULL;
+    work->specHeap = NULL;
+    work->floatHeap = NULL;
+    work->floatBufferSize = 0;
     int longDouble = (cv->flags & SEC_FLAG_LONG_DOUBLE) != 0;
     if ((*letter == 'g' || *letter == 'G') && cv->precision == 0) {
         cv->precision = 1;
@@ -344,7 +386,7 @@ int SecFloatPrepare(SecFloatWork *work, SecConversion *cv, const char *percent, 
     }
     work->specHeap = (char *)malloc(len + 1);
     if (work->specHeap == NULL) {
-        SecFloatRelease(work);
+        SecFloatReleaseInline(work);
         return -1;
     }
     SecFloatSpecText(work->specHeap, len + 1, cv, percent, letter);
@@ -352,18 +394,14 @@ int SecFloatPrepare(SecFloatWork *work, SecConversion *cv, const char *percent, 
     return 0;
 }
 
+int SecFloatPrepare(SecFloatWork *work, SecConversion *cv, const char *percent, const char *letter)
+{
+    return SecFloatPrepareInline(work, cv, percent, letter);
+}
+
 void SecFloatRelease(SecFloatWork *work)
 {
-    if (work->floatHeap != NULL) {
-        free(work->floatHeap);
-        work->floatHeap = NULL;
-    }
-    if (work->specHeap != NULL) {
-        free(work->specHeap);
-        work->specHeap = NULL;
-    }
-    work->spec = NULL;
-    work->floatBufferSize = 0;
+    SecFloatReleaseInline(work);
 }
 
 int SecFormatFloat(char *out, size_t outSize, const char *spec, ...)
@@ -375,26 +413,110 @@ int SecFormatFloat(char *out, size_t outSize, const char *spec, ...)
     return ret;
 }
 
-/* One floating-point conversion: the value is read even when the conversion
- * is dropped, so that the conversions after it still meet their own
- * arguments. Kept out of line: it is long, and rare beside the others. */
-#define SEC_FORMAT_FLOAT(ret, out, size, spec, cv, T, args)                              \
+/* Formats the value with the '*' arguments the conversion text asks for. */
+#define SEC_FORMAT_FLOAT(ret, out, size, spec, cv, value)                                  \
     do {                                                                                 \
         int w_ = ((cv).flags & SEC_FLAG_LEFT) ? -(cv).width : (cv).width;                \
-        T v_ = va_arg(args, T);                                                          \
         if ((cv).widthFromArg && (cv).precisionFromArg)                                  \
-            (ret) = SecFormatFloat((out), (size), (spec), w_, (cv).precision, v_);       \
+            (ret) = SecFormatFloat((out), (size), (spec), w_, (cv).precision, (value));  \
         else if ((cv).widthFromArg)                                                      \
-            (ret) = SecFormatFloat((out), (size), (spec), w_, v_);                       \
+            (ret) = SecFormatFloat((out), (size), (spec), w_, (value));                  \
         else if ((cv).precisionFromArg)                                                  \
-            (ret) = SecFormatFloat((out), (size), (spec), (cv).precision, v_);           \
+            (ret) = SecFormatFloat((out), (size), (spec), (cv).precision, (value));      \
         else                                                                             \
-            (ret) = SecFormatFloat((out), (size), (spec), v_);                           \
+            (ret) = SecFormatFloat((out), (size), (spec), (value));                      \
     } while (0)
+
+/* One floating-point conversion of value (a double) or longValue (with
+ * SEC_FLAG_LONG_DOUBLE). Out of line: it is rare beside the other
+ * conversions, and its set-up would otherwise crowd their paths. The caller
+ * has read the value even if the conversion is dropped, so that the
+ * conversions after it meet their own arguments. */
+static SEC_NOINLINE void SecConvertFloat(SecWriter *w, SecConversion *cv, char *buffer,
+                                         const char *percent, const char *letter, double value,
+                                         long double longValue)
+{
+    /* The common case first: a double, no '*', a short conversion text and a
+     * result that fits the conversion buffer. The rules are the same as
+     * below, with nothing on the heap and nothing to rebuild. */
+    const size_t len = (size_t)(letter - percent) + 1;
+    if ((cv->flags & (SEC_FLAG_LONG_DOUBLE | SEC_FLAG_LONGLONG)) == 0 && cv->starCount == 0 &&
+        len < SEC_SPEC_LOCAL_SIZE && cv->width <= SEC_BUFFER_SIZE - 2 &&
+        cv->precision <= SEC_BUFFER_SIZE - SEC_FLOAT_EXTRA) {
+        int precision = cv->precision;
+        if (precision < 0) {
+            precision = 6;
+        } else if (precision == 0 && (*letter == 'g' || *letter == 'G')) {
+            precision = 1;
+        }
+        int size = precision + SEC_FLOAT_EXTRA;
+        if (cv->width > size) {
+            size = cv->width + 2;
+        }
+        char spec[SEC_SPEC_LOCAL_SIZE];
+        if (len < SEC_BLOCK_COPY_MIN) {
+            SecCopySmall(spec, percent, (ptrdiff_t)len);
+        } else {
+            memcpy(spec, percent, len);
+        }
+        spec[len] = '\0';
+        int ret = SecFormatFloat(buffer, (size_t)size, spec, value);
+        if (ret > 0 && ret < size) {
+            SecPutBytes(w, buffer, ret);
+        }
+        return;
+    }
+    SecFloatWork work;
+    if (SecFloatPrepareInline(&work, cv, percent, letter) != 0) {
+        return;
+    }
+    char *out = work.floatHeap != NULL ? work.floatHeap : buffer;
+    size_t size = (size_t)work.floatBufferSize;
+    int ret;
+    if (cv->flags & SEC_FLAG_LONG_DOUBLE) {
+        SEC_FORMAT_FLOAT(ret, out, size, work.spec, *cv, longValue);
+    } else {
+        SEC_FORMAT_FLOAT(ret, out, size, work.spec, *cv, value);
+    }
+    /* The platform has applied width, flags and precision already. */
+    if (ret > 0 && ret < work.floatBufferSize) {
+        SecPutBytes(w, out, ret);
+    }
+    SecFloatReleaseInline(&work);
+}
 
 /* Next state of the byte at f, from the state st the parser is in. */
 #define SEC_NEXT_STATE(f, st) \
     secFormatTable[SEC_TRANSITION_BASE + secFormatTable[*(f)] * SEC_STATE_COUNT + (st)]
+
+/* Jumps to the action of state next. */
+#define SEC_GO_ANY(next)                                               \
+    do {                                                               \
+        switch (next) {                                                \
+        case SEC_STATE_TEXT: goto on_text;                             \
+        case SEC_STATE_PERCENT: goto on_percent;                       \
+        case SEC_STATE_FLAG: goto on_flag;                             \
+        case SEC_STATE_WIDTH: goto on_width;                           \
+        case SEC_STATE_DOT: goto on_dot;                               \
+        case SEC_STATE_PRECISION: goto on_precision;                   \
+        case SEC_STATE_LENGTH: goto on_length;                         \
+        case SEC_STATE_CONVERSION: goto on_conversion;                 \
+        default: goto format_error;                                    \
+        }                                                              \
+    } while (0)
+
+/* The same, testing first for the two states that most often follow the
+ * current one. */
+#define SEC_GO(next, s1, l1, s2, l2)                                   \
+    do {                                                               \
+        if ((next) == (s1)) {                                          \
+            goto l1;                                                   \
+        }                                                              \
+        if ((next) == (s2)) {                                          \
+            goto l2;                                                   \
+        }                                                              \
+        SEC_GO_ANY(next);                                              \
+    } while (0)
 
 /* Ends an action: the parser is in state st and f at the next format byte.
  * Every action has its own copy of the dispatch, so each jump is predicted
@@ -402,7 +524,7 @@ int SecFormatFloat(char *out, size_t outSize, const char *spec, ...)
  * conversions write, so only after them can the output have ended; inside a
  * conversion a NUL needs no test of its own, since its class leads to
  * SEC_STATE_INVALID there, the same error as a format that ends too soon. */
-#define SEC_DISPATCH(st)                                               \
+#define SEC_DISPATCH5(st, s1, l1, s2, l2)                              \
     do {                                                               \
         state = (st);                                                  \
         if (((st) == SEC_STATE_TEXT || (st) == SEC_STATE_CONVERSION) && \
@@ -410,24 +532,21 @@ int SecFormatFloat(char *out, size_t outSize, const char *spec, ...)
             goto end_of_format;                                        \
         }                                                              \
         unsigned int next_ = SEC_NEXT_STATE(f, st);                    \
-        if (next_ == SEC_STATE_CONVERSION) {                           \
-            goto on_conversion;                                        \
-        }                                                              \
-        if (next_ == SEC_STATE_TEXT) {                                 \
-            goto on_text;                                              \
-        }                                                              \
-        if (next_ == SEC_STATE_PERCENT) {                              \
-            goto on_percent;                                           \
-        }                                                              \
-        switch (next_) {                                               \
-        case SEC_STATE_FLAG: goto on_flag;                             \
-        case SEC_STATE_WIDTH: goto on_width;                           \
-        case SEC_STATE_DOT: goto on_dot;                               \
-        case SEC_STATE_PRECISION: goto on_precision;                   \
-        case SEC_STATE_LENGTH: goto on_length;                         \
-        default: goto format_error;                                    \
-        }                                                              \
+        SEC_GO(next_, s1, l1, s2, l2);                                 \
     } while (0)
+
+/* The second argument, one of the lists below, names the likely states. */
+#define SEC_DISPATCH(...) SEC_DISPATCH5(__VA_ARGS__)
+#define SEC_GO_LIKELY(next, ...) SEC_GO(next, __VA_ARGS__)
+
+#define SEC_AFTER_TEXT SEC_STATE_TEXT, on_text, SEC_STATE_PERCENT, on_percent
+#define SEC_AFTER_CONVERSION SEC_STATE_TEXT, on_text, SEC_STATE_PERCENT, on_percent
+#define SEC_AFTER_PERCENT SEC_STATE_CONVERSION, on_conversion, SEC_STATE_FLAG, on_flag
+#define SEC_AFTER_FLAG SEC_STATE_WIDTH, on_width, SEC_STATE_CONVERSION, on_conversion
+#define SEC_AFTER_WIDTH SEC_STATE_CONVERSION, on_conversion, SEC_STATE_DOT, on_dot
+#define SEC_AFTER_DOT SEC_STATE_PRECISION, on_precision, SEC_STATE_CONVERSION, on_conversion
+#define SEC_AFTER_PRECISION SEC_STATE_CONVERSION, on_conversion, SEC_STATE_LENGTH, on_length
+#define SEC_AFTER_LENGTH SEC_STATE_CONVERSION, on_conversion, SEC_STATE_LENGTH, on_length
 
 int SecVsnprintfImpl(char *dest, size_t destSize, const char *format, va_list args)
 {
@@ -441,34 +560,41 @@ int SecVsnprintfImpl(char *dest, size_t destSize, const char *format, va_list ar
         return SEC_PRINTF_ERROR;
     }
 
-    /* The fields, not the buffer: every byte of it is written before it is read. */
     SecConversion cv;
-    memset(&cv, 0, offsetof(SecConversion, buffer));
+    memset(&cv, 0, sizeof cv);
+    /* Not cleared: every byte of them is written before it is read. */
+    char buffer[SEC_BUFFER_SIZE];
+    char prefix[2] = {0, 0};
     cv.radix = 10;
     cv.digits = secLowerDigits;
 
     SecWriter w = {dest, dest + destSize, SEC_WRITE_OK};
+
     const unsigned char *f = (const unsigned char *)format;
     const unsigned char *percent = f;
     unsigned int state;
-    char *const bufEnd = cv.buffer + SEC_BUFFER_SIZE;
+    char *const bufEnd = buffer + SEC_BUFFER_SIZE;
 
-    SEC_DISPATCH(SEC_STATE_TEXT);
+    SEC_DISPATCH(SEC_STATE_TEXT, SEC_AFTER_TEXT);
 
 on_text: {
     /* A run of text goes out in one piece; each byte still takes its two
-     * lookups. From SEC_STATE_TEXT only a '%' leaves the run, so the byte
-     * that ends it opens a conversion. */
+     * lookups, and the byte that ends the run is dispatched on them. */
     const unsigned char *run = f;
+    unsigned int next = SEC_STATE_TEXT;
     do {
         ++f;
-    } while (*f != '\0' && SEC_NEXT_STATE(f, SEC_STATE_TEXT) == SEC_STATE_TEXT);
+        if (*f == '\0') {
+            break;
+        }
+        next = SEC_NEXT_STATE(f, SEC_STATE_TEXT);
+    } while (next == SEC_STATE_TEXT);
     SecPutBytes(&w, (const char *)run, f - run);
     state = SEC_STATE_TEXT;
     if (*f == '\0' || w.status != SEC_WRITE_OK) {
         goto end_of_format;
     }
-    goto on_percent;
+    SEC_GO_LIKELY(next, SEC_STATE_PERCENT, on_percent, SEC_STATE_TEXT, on_text);
 }
 
 on_percent:
@@ -480,22 +606,30 @@ on_percent:
     cv.textLen = 0;
     cv.textIsWide = 0;
     cv.prefixLen = 0;
+    cv.starCount = 0;
     percent = f;
     ++f;
-    SEC_DISPATCH(SEC_STATE_PERCENT);
+    SEC_DISPATCH(SEC_STATE_PERCENT, SEC_AFTER_PERCENT);
 
-on_flag:
-    switch (*f) {
-    case ' ': cv.flags |= SEC_FLAG_SPACE; break;
-    case '#': cv.flags |= SEC_FLAG_ALT; break;
-    case '+': cv.flags |= SEC_FLAG_SIGN; break;
-    case '-': cv.flags |= SEC_FLAG_LEFT; break;
-    default: cv.flags |= SEC_FLAG_ZERO; break;
-    }
-    ++f;
-    SEC_DISPATCH(SEC_STATE_FLAG);
+on_flag: {
+    /* A run of flags, each byte with its own lookups. */
+    unsigned int next;
+    do {
+        const unsigned char c = *f;
+        cv.flags |= c == ' '   ? SEC_FLAG_SPACE
+                    : c == '#' ? SEC_FLAG_ALT
+                    : c == '+' ? SEC_FLAG_SIGN
+                    : c == '-' ? SEC_FLAG_LEFT
+                               : SEC_FLAG_ZERO;
+        ++f;
+        next = SEC_NEXT_STATE(f, SEC_STATE_FLAG);
+    } while (next == SEC_STATE_FLAG);
+    state = SEC_STATE_FLAG;
+    SEC_GO_LIKELY(next, SEC_AFTER_FLAG);
+}
 
-on_width:
+on_width: {
+    unsigned int next;
     cv.widthFromArg = 0;
     if (*f == '*') {
         int v = va_arg(args, int);
@@ -508,26 +642,35 @@ on_width:
         }
         cv.width = v;
         cv.widthFromArg = 1;
+        ++cv.starCount;
+        ++f;
+        next = SEC_NEXT_STATE(f, SEC_STATE_WIDTH);
     } else {
         /* Digits after a flag start a new width; digits after a '*' build on
          * its value. */
         if (state != SEC_STATE_WIDTH) {
             cv.width = 0;
         }
-        if (cv.width > SEC_ACCUMULATE_MAX) {
-            goto format_error;
-        }
-        cv.width = cv.width * 10 + (*f - '0');
+        do {
+            if (cv.width > SEC_ACCUMULATE_MAX) {
+                goto format_error;
+            }
+            cv.width = cv.width * 10 + (*f - '0');
+            ++f;
+            next = SEC_NEXT_STATE(f, SEC_STATE_WIDTH);
+        } while (next == SEC_STATE_WIDTH && *f != '*');
     }
-    ++f;
-    SEC_DISPATCH(SEC_STATE_WIDTH);
+    state = SEC_STATE_WIDTH;
+    SEC_GO_LIKELY(next, SEC_AFTER_WIDTH);
+}
 
 on_dot:
     cv.precision = 0;
     ++f;
-    SEC_DISPATCH(SEC_STATE_DOT);
+    SEC_DISPATCH(SEC_STATE_DOT, SEC_AFTER_DOT);
 
-on_precision:
+on_precision: {
+    unsigned int next;
     cv.precisionFromArg = 0;
     if (*f == '*') {
         int v = va_arg(args, int);
@@ -536,16 +679,24 @@ on_precision:
         }
         cv.precision = v < 0 ? -1 : v;
         cv.precisionFromArg = 1;
+        ++cv.starCount;
+        ++f;
+        next = SEC_NEXT_STATE(f, SEC_STATE_PRECISION);
     } else {
-        /* Digits after a negative '*' precision build on -1; that side is
-         * bounded too, so the sum cannot overflow. */
-        if (cv.precision > SEC_ACCUMULATE_MAX || cv.precision < -SEC_ACCUMULATE_MAX) {
-            goto format_error;
-        }
-        cv.precision = cv.precision * 10 + (*f - '0');
+        do {
+            /* Digits after a negative '*' precision build on -1; that side is
+             * bounded too, so the sum cannot overflow. */
+            if (cv.precision > SEC_ACCUMULATE_MAX || cv.precision < -SEC_ACCUMULATE_MAX) {
+                goto format_error;
+            }
+            cv.precision = cv.precision * 10 + (*f - '0');
+            ++f;
+            next = SEC_NEXT_STATE(f, SEC_STATE_PRECISION);
+        } while (next == SEC_STATE_PRECISION && *f != '*');
     }
-    ++f;
-    SEC_DISPATCH(SEC_STATE_PRECISION);
+    state = SEC_STATE_PRECISION;
+    SEC_GO_LIKELY(next, SEC_AFTER_PRECISION);
+}
 
 on_length:
     switch (*f) {
@@ -585,13 +736,13 @@ on_length:
              * nothing and the 'I' starts plain text. */
             SecPutBytes(&w, "I", 1);
             ++f;
-            SEC_DISPATCH(SEC_STATE_TEXT);
+            SEC_DISPATCH(SEC_STATE_TEXT, SEC_AFTER_TEXT);
         }
         break;
     default: /* 'N' */ break;
     }
     ++f;
-    SEC_DISPATCH(SEC_STATE_LENGTH);
+    SEC_DISPATCH(SEC_STATE_LENGTH, SEC_AFTER_LENGTH);
 
 on_conversion: {
     unsigned char letter = *f;
@@ -612,7 +763,7 @@ on_conversion: {
             }
             SecPutBytes(&w, p, bufEnd - p);
             ++f;
-            SEC_DISPATCH(SEC_STATE_CONVERSION);
+            SEC_DISPATCH(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
         }
         if (letter == 's') {
             const char *str = va_arg(args, const char *);
@@ -621,15 +772,29 @@ on_conversion: {
             }
             SecPutBytes(&w, str, (ptrdiff_t)strlen(str));
             ++f;
-            SEC_DISPATCH(SEC_STATE_CONVERSION);
+            SEC_DISPATCH(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
         }
     }
-    switch (letter) {
-    case 'd':
-    case 'i':
+    /* The usual letters by tests, which predict better than one jump. */
+    if (letter == 'd' || letter == 'i') {
         cv.flags |= SEC_FLAG_SIGNED;
         cv.radix = 10;
         goto integer;
+    }
+    if (letter == 'x' || letter == 'X') {
+        cv.radix = 16;
+        cv.digits = letter == 'x' ? secLowerDigits : secUpperDigits;
+        if (cv.flags & SEC_FLAG_ALT) {
+            prefix[0] = '0';
+            prefix[1] = cv.digits[16];
+            cv.prefixLen = 2;
+        }
+        goto integer;
+    }
+    if (letter == 's') {
+        goto string;
+    }
+    switch (letter) {
     case 'u':
         cv.radix = 10;
         goto integer;
@@ -639,23 +804,13 @@ on_conversion: {
             cv.flags |= SEC_FLAG_OCTAL_ALT;
         }
         goto integer;
-    case 'x':
-    case 'X':
-        cv.radix = 16;
-        cv.digits = letter == 'x' ? secLowerDigits : secUpperDigits;
-        if (cv.flags & SEC_FLAG_ALT) {
-            cv.prefix[0] = '0';
-            cv.prefix[1] = cv.digits[16];
-            cv.prefixLen = 2;
-        }
-        goto integer;
     case 'p':
         cv.radix = 16;
         cv.digits = secLowerDigits;
         cv.flags |= SEC_FLAG_POINTER | SEC_FLAG_I64 | SEC_FLAG_ALT;
         cv.precision = 0;
-        cv.prefix[0] = '0';
-        cv.prefix[1] = 'x';
+        prefix[0] = '0';
+        prefix[1] = 'x';
         cv.prefixLen = 2;
         goto integer;
     case 'C':
@@ -668,12 +823,12 @@ on_conversion: {
         int ch = va_arg(args, int);
         if (cv.flags & (SEC_FLAG_WIDE | SEC_FLAG_LONG)) {
             wchar_t wc = (wchar_t)ch;
-            memcpy(cv.buffer, &wc, sizeof wc);
+            memcpy(buffer, &wc, sizeof wc);
             cv.textIsWide = 1;
         } else {
-            cv.buffer[0] = (char)ch;
+            buffer[0] = (char)ch;
         }
-        cv.text = cv.buffer;
+        cv.text = buffer;
         cv.textLen = 1;
         goto write_conversion;
     }
@@ -682,7 +837,8 @@ on_conversion: {
             cv.flags |= SEC_FLAG_WIDE;
         }
         /* fall through */
-    case 's': {
+    case 's':
+    string: {
         cv.flags &= ~SEC_FLAG_ZERO;
         const void *str = va_arg(args, const void *);
         size_t len;
@@ -707,30 +863,24 @@ on_conversion: {
         goto write_conversion;
     }
     default: { /* e E f F g G */
-        SecFloatWork work;
-        if (SecFloatPrepare(&work, &cv, (const char *)percent, (const char *)f) != 0) {
-            if (cv.flags & SEC_FLAG_LONG_DOUBLE) {
-                (void)va_arg(args, long double);
-            } else {
-                (void)va_arg(args, double);
-            }
+        /* Through copies: w and cv never have their addresses taken. */
+        SecWriter fw = w;
+        SecConversion fcv = {.flags = cv.flags,
+                             .width = cv.width,
+                             .precision = cv.precision,
+                             .widthFromArg = cv.widthFromArg,
+                             .precisionFromArg = cv.precisionFromArg,
+                             .starCount = cv.starCount};
+        if (cv.flags & SEC_FLAG_LONG_DOUBLE) {
+            long double v = va_arg(args, long double);
+            SecConvertFloat(&fw, &fcv, buffer, (const char *)percent, (const char *)f, 0.0, v);
         } else {
-            char *out = work.floatHeap != NULL ? work.floatHeap : cv.buffer;
-            size_t size = (size_t)work.floatBufferSize;
-            int ret;
-            if (cv.flags & SEC_FLAG_LONG_DOUBLE) {
-                SEC_FORMAT_FLOAT(ret, out, size, work.spec, cv, long double, args);
-            } else {
-                SEC_FORMAT_FLOAT(ret, out, size, work.spec, cv, double, args);
-            }
-            /* The platform has applied width, flags and precision already. */
-            if (ret > 0 && ret < work.floatBufferSize) {
-                SecPutBytes(&w, out, ret);
-            }
-            SecFloatRelease(&work);
+            double v = va_arg(args, double);
+            SecConvertFloat(&fw, &fcv, buffer, (const char *)percent, (const char *)f, v, 0.0L);
         }
+        w = fw;
         ++f;
-        SEC_DISPATCH(SEC_STATE_CONVERSION);
+        SEC_DISPATCH(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
     }
     }
 
@@ -759,13 +909,13 @@ integer: {
     }
     if (cv.flags & SEC_FLAG_SIGNED) {
         if (cv.flags & SEC_FLAG_NEGATIVE) {
-            cv.prefix[0] = '-';
+            prefix[0] = '-';
             cv.prefixLen = 1;
         } else if (cv.flags & SEC_FLAG_SIGN) {
-            cv.prefix[0] = '+';
+            prefix[0] = '+';
             cv.prefixLen = 1;
         } else if (cv.flags & SEC_FLAG_SPACE) {
-            cv.prefix[0] = ' ';
+            prefix[0] = ' ';
             cv.prefixLen = 1;
         }
     }
@@ -779,20 +929,23 @@ integer: {
 }
 
 write_conversion: {
+    /* padCount, wide enough that no sum overflows. */
     long long pad = (long long)cv.width - ((long long)cv.textLen + cv.prefixLen);
-    cv.padCount = pad > INT_MAX ? INT_MAX : (int)pad;
     unsigned int fl = cv.flags;
     if (pad > 0 && !(fl & (SEC_FLAG_LEFT | SEC_FLAG_ZERO))) {
         SecPutFill(&w, ' ', pad);
     }
     if (cv.prefixLen > 0) {
-        SecPutBytes(&w, cv.prefix, cv.prefixLen);
+        SecPutPrefix(&w, prefix, cv.prefixLen);
     }
     if (pad > 0 && (fl & (SEC_FLAG_LEFT | SEC_FLAG_ZERO)) == SEC_FLAG_ZERO) {
         SecPutFill(&w, '0', pad);
     }
     if (cv.textIsWide) {
-        SecPutWide(&w, cv.text, cv.textLen);
+        /* Through a copy: w itself never has its address taken. */
+        SecWriter wide = w;
+        SecPutWide(&wide, cv.text, cv.textLen);
+        w = wide;
     } else {
         SecPutBytes(&w, (const char *)cv.text, cv.textLen);
     }
@@ -800,7 +953,7 @@ write_conversion: {
         SecPutFill(&w, ' ', pad);
     }
     ++f;
-    SEC_DISPATCH(SEC_STATE_CONVERSION);
+    SEC_DISPATCH(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
 }
 }
 
@@ -813,18 +966,21 @@ end_of_format:
 
 format_error:
     w.status = SEC_WRITE_FAILED;
-finish:
+finish: {
+    int ret;
     if (w.status == SEC_WRITE_OK && w.pos < w.end) {
         *w.pos = '\0';
-        return (int)(w.pos - dest);
-    }
-    if (w.status != SEC_WRITE_FAILED) {
+        ret = (int)(w.pos - dest);
+    } else if (w.status != SEC_WRITE_FAILED) {
         /* Truncated, or filled to the last byte with no place for the NUL:
          * the first destSize - 1 characters stay. */
         dest[destSize - 1] = '\0';
-        return SEC_PRINTF_TRUNCATED;
+        ret = SEC_PRINTF_TRUNCATED;
+    } else {
+        /* An error discards whatever had been written. */
+        dest[0] = '\0';
+        ret = SEC_PRINTF_ERROR;
     }
-    /* An error discards whatever had been written. */
-    dest[0] = '\0';
-    return SEC_PRINTF_ERROR;
+    return ret;
+}
 }

@@ -1,6 +1,10 @@
 /* The bounds-checked formatted-output wrappers around SecVsnprintfImpl. */
 #include "bounded.h"
 
+/* The variadic forms use the same bodies as the va_list ones, without the
+ * extra call. */
+#define SEC_INLINE static inline __attribute__((always_inline))
+
 #define SEC_COUNT_MAX (SEC_MAX_LEN - 1)
 
 static int SecDestUsable(const char *dest, size_t destSize)
@@ -17,7 +21,8 @@ static int SecRefuse(char *dest, size_t destSize)
     return SEC_PRINTF_ERROR;
 }
 
-int vsnprintf_s(char *dest, size_t destSize, size_t count, const char *format, va_list args)
+SEC_INLINE int SecVsnprintfS(char *dest, size_t destSize, size_t count, const char *format,
+                             va_list args)
 {
     if (count > SEC_COUNT_MAX || !SecDestUsable(dest, destSize) || format == NULL) {
         return SecRefuse(dest, destSize);
@@ -39,16 +44,22 @@ int vsnprintf_s(char *dest, size_t destSize, size_t count, const char *format, v
     return ret;
 }
 
+int vsnprintf_s(char *dest, size_t destSize, size_t count, const char *format, va_list args)
+{
+    return SecVsnprintfS(dest, destSize, count, format, args);
+}
+
 int snprintf_s(char *dest, size_t destSize, size_t count, const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    int ret = vsnprintf_s(dest, destSize, count, format, args);
+    int ret = SecVsnprintfS(dest, destSize, count, format, args);
     va_end(args);
     return ret;
 }
 
-int vsnprintf_truncated_s(char *dest, size_t destSize, const char *format, va_list args)
+SEC_INLINE int SecVsnprintfTruncatedS(char *dest, size_t destSize, const char *format,
+                                      va_list args)
 {
     if (!SecDestUsable(dest, destSize) || format == NULL) {
         return SecRefuse(dest, destSize);
@@ -63,11 +74,16 @@ int vsnprintf_truncated_s(char *dest, size_t destSize, const char *format, va_li
     return ret;
 }
 
+int vsnprintf_truncated_s(char *dest, size_t destSize, const char *format, va_list args)
+{
+    return SecVsnprintfTruncatedS(dest, destSize, format, args);
+}
+
 int snprintf_truncated_s(char *dest, size_t destSize, const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    int ret = vsnprintf_truncated_s(dest, destSize, format, args);
+    int ret = SecVsnprintfTruncatedS(dest, destSize, format, args);
     va_end(args);
     return ret;
 }

@@ -122,6 +122,7 @@ struct PrepareCase {
     const char* text;       // the conversion as written, '%' to letter
     unsigned int flags;
     int width, precision, widthFromArg, precisionFromArg;
+    int starCount;          // '*' arguments the parser read
     const char* spec;       // what the platform formatter is handed
     bool specOnHeap;
     int bufferSize;         // floatBufferSize; above 512 on the heap
@@ -141,6 +142,7 @@ TEST_P(FloatPrepare, BuffersAndConversionText)
     cv.precision = c.precision;
     cv.widthFromArg = c.widthFromArg;
     cv.precisionFromArg = c.precisionFromArg;
+    cv.starCount = c.starCount;
     const char* letter = c.text + std::strlen(c.text) - 1;
     SecFloatWork work;
     ASSERT_EQ(SecFloatPrepare(&work, &cv, c.text, letter), 0) << c.text;
@@ -158,26 +160,26 @@ constexpr unsigned kLd = SEC_FLAG_LONG_DOUBLE | SEC_FLAG_LONGLONG;
 constexpr unsigned kAllFlags = SEC_FLAG_LEFT | SEC_FLAG_SIGN | SEC_FLAG_ALT | SEC_FLAG_ZERO;
 
 INSTANTIATE_TEST_SUITE_P(Table, FloatPrepare, ::testing::Values(
-    PrepareCase{"%f", 0, 0, -1, 0, 0, "%f", false, 357},
-    PrepareCase{"%.161f", 0, 0, 161, 0, 0, "%.161f", false, 512},
-    PrepareCase{"%.162f", 0, 0, 162, 0, 0, "%.162f", false, 513},
-    PrepareCase{"%.400f", 0, 0, 400, 0, 0, "%.400f", false, 751},
-    PrepareCase{"%600f", 0, 600, -1, 0, 0, "%600f", false, 602},
-    PrepareCase{"%357f", 0, 357, -1, 0, 0, "%357f", false, 357},
-    PrepareCase{"%358f", 0, 358, -1, 0, 0, "%358f", false, 360},
-    PrepareCase{"%.0g", 0, 0, 0, 0, 0, "%.0g", false, 352},
-    PrepareCase{"%Lf", kLd, 0, -1, 0, 0, "%Lf", false, 4980},
-    PrepareCase{"%*.*f", 0, 10, 2, 1, 1, "%*.*f", false, 353},
-    PrepareCase{"%-+#00000000001f", kAllFlags, 1, -1, 0, 0, "%-+#00000000001f", true, 357},
-    PrepareCase{"%-+#0000000001f", kAllFlags, 1, -1, 0, 0, "%-+#0000000001f", false, 357},
+    PrepareCase{"%f", 0, 0, -1, 0, 0, 0, "%f", false, 357},
+    PrepareCase{"%.161f", 0, 0, 161, 0, 0, 0, "%.161f", false, 512},
+    PrepareCase{"%.162f", 0, 0, 162, 0, 0, 0, "%.162f", false, 513},
+    PrepareCase{"%.400f", 0, 0, 400, 0, 0, 0, "%.400f", false, 751},
+    PrepareCase{"%600f", 0, 600, -1, 0, 0, 0, "%600f", false, 602},
+    PrepareCase{"%357f", 0, 357, -1, 0, 0, 0, "%357f", false, 357},
+    PrepareCase{"%358f", 0, 358, -1, 0, 0, 0, "%358f", false, 360},
+    PrepareCase{"%.0g", 0, 0, 0, 0, 0, 0, "%.0g", false, 352},
+    PrepareCase{"%Lf", kLd, 0, -1, 0, 0, 0, "%Lf", false, 4980},
+    PrepareCase{"%*.*f", 0, 10, 2, 1, 1, 2, "%*.*f", false, 353},
+    PrepareCase{"%-+#00000000001f", kAllFlags, 1, -1, 0, 0, 0, "%-+#00000000001f", true, 357},
+    PrepareCase{"%-+#0000000001f", kAllFlags, 1, -1, 0, 0, 0, "%-+#0000000001f", false, 357},
     // Rebuilt: a '*' without its argument, and "ll" without 'L'.
-    PrepareCase{"%*5f", 0, 35, -1, 0, 0, "%35.6f", false, 357},
-    PrepareCase{"%-.*3e", SEC_FLAG_LEFT, 0, 13, 0, 0, "%-.13e", false, 364},
-    PrepareCase{"%*5.*f", 0, 15, 2, 0, 1, "%15.*f", false, 353},
-    PrepareCase{"%llf", SEC_FLAG_LONGLONG, 0, -1, 0, 0, "%.6f", false, 357},
+    PrepareCase{"%*5f", 0, 35, -1, 0, 0, 1, "%35.6f", false, 357},
+    PrepareCase{"%-.*3e", SEC_FLAG_LEFT, 0, 13, 0, 0, 1, "%-.13e", false, 364},
+    PrepareCase{"%*5.*f", 0, 15, 2, 0, 1, 2, "%15.*f", false, 353},
+    PrepareCase{"%llf", SEC_FLAG_LONGLONG, 0, -1, 0, 0, 0, "%.6f", false, 357},
     PrepareCase{"%+ #0*5.*3lle", SEC_FLAG_SIGN | SEC_FLAG_SPACE | SEC_FLAG_ALT | SEC_FLAG_ZERO |
-                    SEC_FLAG_LONGLONG, 25, 23, 0, 0, "%+ #025.23e", false, 374},
-    PrepareCase{"%-+ #0*99999.*99999Lg", kLd | kAllFlags | SEC_FLAG_SPACE, 199999, 199999, 0, 0,
+                    SEC_FLAG_LONGLONG, 25, 23, 0, 0, 2, "%+ #025.23e", false, 374},
+    PrepareCase{"%-+ #0*99999.*99999Lg", kLd | kAllFlags | SEC_FLAG_SPACE, 199999, 199999, 0, 0, 2,
                 "%-+ #0199999.199999Lg", true, 204973}
 ));
 
