@@ -863,22 +863,13 @@ on_conversion: {
         goto write_conversion;
     }
     default: { /* e E f F g G */
-        /* Through copies: w and cv never have their addresses taken. */
-        SecWriter fw = w;
-        SecConversion fcv = {.flags = cv.flags,
-                             .width = cv.width,
-                             .precision = cv.precision,
-                             .widthFromArg = cv.widthFromArg,
-                             .precisionFromArg = cv.precisionFromArg,
-                             .starCount = cv.starCount};
         if (cv.flags & SEC_FLAG_LONG_DOUBLE) {
             long double v = va_arg(args, long double);
-            SecConvertFloat(&fw, &fcv, buffer, (const char *)percent, (const char *)f, 0.0, v);
+            SecConvertFloat(&w, &cv, buffer, (const char *)percent, (const char *)f, 0.0, v);
         } else {
             double v = va_arg(args, double);
-            SecConvertFloat(&fw, &fcv, buffer, (const char *)percent, (const char *)f, v, 0.0L);
+            SecConvertFloat(&w, &cv, buffer, (const char *)percent, (const char *)f, v, 0.0L);
         }
-        w = fw;
         ++f;
         SEC_DISPATCH(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
     }
@@ -942,10 +933,7 @@ write_conversion: {
         SecPutFill(&w, '0', pad);
     }
     if (cv.textIsWide) {
-        /* Through a copy: w itself never has its address taken. */
-        SecWriter wide = w;
-        SecPutWide(&wide, cv.text, cv.textLen);
-        w = wide;
+        SecPutWide(&w, cv.text, cv.textLen);
     } else {
         SecPutBytes(&w, (const char *)cv.text, cv.textLen);
     }
