@@ -222,11 +222,12 @@ void Build(FuzzedDataProvider* fdp, Built* b) {
             std::memcpy(&b->args.d[dbl++], &bits, sizeof(double));
         } else if (conv == 'c') {
             const uint64_t v = fdp->ConsumeIntegral<uint64_t>();
-            b->args.g[slot++] = wide ? (v & 0x7F) : v;  // wide: what the C locale converts
+            b->args.g[slot++] = wide ? (v & 0xFF) : v;  // wide: above 0x7F the C locale fails
         } else if (wide) {
             std::wstring w;
             for (char c : fdp->ConsumeBytesAsString(fdp->ConsumeIntegralInRange<size_t>(0, 40))) {
-                w.push_back(static_cast<wchar_t>((c & 0x7F) == 0 ? 'w' : (c & 0x7F)));
+                const unsigned char u = static_cast<unsigned char>(c);
+                w.push_back(static_cast<wchar_t>(u == 0 ? 'w' : u));
             }
             b->wides.push_back(w);
             b->args.g[slot++] = reinterpret_cast<uintptr_t>(b->wides.back().c_str());
@@ -251,7 +252,18 @@ void CheckedMode(FuzzedDataProvider* fdp) {
     const char* fmt = b.format.c_str();
 
     const int n = Oracle(nullptr, 0, fmt, CAMSCHED_ARGS(b.args));
-    if (n < 0) return;
+    if (n < 0) {
+        // A wide character the C locale cannot convert. The engine fails
+        // too, unless the output was cut before it got there.
+        Destination dest(destSize);
+        char* d = dest.Reset();
+        const int r = Engine(d, destSize, fmt, CAMSCHED_ARGS(b.args));
+        if (!dest.GuardIntact()) Fail("engine wrote past destSize", b.format, destSize);
+        if (!(r == SEC_PRINTF_ERROR && d[0] == '\0') && !(r == SEC_PRINTF_TRUNCATED && d[destSize - 1] == '\0')) {
+            Fail("engine did not fail on an unconvertible wide character", b.format, destSize, r, -1);
+        }
+        return;
+    }
     std::vector<char> expect(static_cast<size_t>(n) + 1);
     Oracle(expect.data(), expect.size(), fmt, CAMSCHED_ARGS(b.args));
     const size_t len = static_cast<size_t>(n);
@@ -299,12 +311,13 @@ void CheckedMode(FuzzedDataProvider* fdp) {
 
 // ---------------------------------------------------------------- raw mode
 
-// Every raw argument points here. The low 32 bits of the address are 64, so
-// the same slot read as an int, a width or a precision stays small; the bytes
-// are the narrow string "x" and, read as 32-bit characters, the wide "xy".
-const char* RawText() {
-    static const char* text = [] {
-        static const unsigned char kBytes[] = {'x', 0, 0, 0, 'y', 0, 0, 0, 0, 0, 0, 0};
+// Raw arguments point to one of two texts. The low 32 bits of their
+// addresses are 64 and 232, so the same slot read as an int, a width or a
+// precision stays small, and read as a character it is '@' or one that the
+// C locale cannot convert. The bytes are the narrow string "x" and, read as
+// 32-bit characters, the wide "xy" or "x" and U+00E9.
+const char* RawText(bool convertible) {
+    static char* page = [] {
         for (uintptr_t base = 0x200000000000u; base < 0x300000000000u; base += 0x10000000000u) {
             void* p = mmap(reinterpret_cast<void*>(base), 4096, PROT_READ | PROT_WRITE,
                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
@@ -313,14 +326,17 @@ const char* RawText() {
                 munmap(p, 4096);
                 continue;
             }
-            char* at = static_cast<char*>(p) + 64;
-            std::memcpy(at, kBytes, sizeof(kBytes));
+            static const unsigned char kAscii[] = {'x', 0, 0, 0, 'y', 0, 0, 0, 0, 0, 0, 0};
+            static const unsigned char kLatin[] = {'x', 0, 0, 0, 0xE9, 0, 0, 0, 0, 0, 0, 0};
+            char* at = static_cast<char*>(p);
+            std::memcpy(at + 64, kAscii, sizeof(kAscii));
+            std::memcpy(at + 232, kLatin, sizeof(kLatin));
             mprotect(p, 4096, PROT_READ);
-            return static_cast<const char*>(at);
+            return at;
         }
-        return static_cast<const char*>(nullptr);
+        return static_cast<char*>(nullptr);
     }();
-    return text;
+    return page == nullptr ? nullptr : page + (convertible ? 64 : 232);
 }
 
 // Floating-point conversions take their width and precision into a buffer of
@@ -336,10 +352,10 @@ bool TooSlow(const std::string& format) {
 }
 
 void RawMode(FuzzedDataProvider* fdp) {
-    const char* text = RawText();
-    if (text == nullptr) return;
     const size_t destSize = fdp->ConsumeBool() ? fdp->ConsumeIntegralInRange<size_t>(1, 32)
                                                : fdp->ConsumeIntegralInRange<size_t>(1, 4096);
+    const char* text = RawText((fdp->ConsumeIntegral<uint8_t>() & 1) == 0);
+    if (text == nullptr) return;
     Args args{};
     for (int i = 0; i < kSlots; ++i) args.g[i] = reinterpret_cast<uintptr_t>(text);
     for (int i = 0; i < kDoubles; ++i) {

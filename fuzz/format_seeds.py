@@ -2,8 +2,8 @@
 """Writes the raw-mode seeds of fuzz_format: one file per format below.
 
 The fuzzer reads its choices from the end of the input (FuzzedDataProvider),
-so a raw-mode seed is the format, then eight doubles, the destination size,
-the "small size" switch and the mode switch, the last two as final bytes.
+so a raw-mode seed is the format, then eight doubles, the argument text, the
+destination size, the "small size" switch and the mode switch.
 """
 import os
 import struct
@@ -20,21 +20,22 @@ FORMATS = [
 DOUBLES = [3.14159, -0.0, float("inf"), float("nan"), 1e308, 5e-324, 2.5, -123456.789]
 
 
-def seed(fmt, dest_size):
+def seed(fmt, dest_size, convertible):
     tail = b""
     for d in DOUBLES:
         # Each double is read most significant byte first, from the end.
         tail = struct.pack(">d", d)[::-1] + tail
-    # destSize is 1 + byte % 32 with the small switch on.
-    return fmt.encode() + tail + bytes([dest_size - 1, 1, 1])
+    # Then the argument text (even: convertible), destSize as 1 + byte % 32
+    # with the small switch on, and the mode.
+    return fmt.encode() + tail + bytes([0 if convertible else 1, dest_size - 1, 1, 1])
 
 
 def main(out):
     os.makedirs(out, exist_ok=True)
     for i, fmt in enumerate(FORMATS):
-        for size in (4, 32):
+        for size, convertible in ((4, True), (32, i % 2 == 0)):
             with open(os.path.join(out, "raw-%02d-%d" % (i, size)), "wb") as f:
-                f.write(seed(fmt, size))
+                f.write(seed(fmt, size, convertible))
 
 
 if __name__ == "__main__":
