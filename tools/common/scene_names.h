@@ -1,5 +1,5 @@
-// Scene names of the host interface, for tools that reach the library only
-// through SchedVeloEntry and so cannot read its vocabulary.
+// Scene names of the host interface, from the library's vocabulary, for tools
+// that otherwise reach the library only through SchedVeloEntry.
 #ifndef CAMSCHED_TOOLS_SCENE_NAMES_H
 #define CAMSCHED_TOOLS_SCENE_NAMES_H
 
