@@ -94,9 +94,11 @@ BOUNDED_EXPORT int memcpy_s(void *dest, size_t destSize, const void *src, size_t
     return SecMemcpyError(dest, destSize, src, count);
 }
 
-BOUNDED_EXPORT int memcpy_sOptAsm(void *dest, size_t destSize, const void *src, size_t count)
+/* The two members with a small-size path differ only in whether they test
+ * destSize before succeeding. */
+SEC_INLINE int SecCopyWithSmallPath(void *dest, size_t destSize, const void *src, size_t count, int checkSize)
 {
-    if (SEC_LIKELY(SecCopyAccepted(dest, destSize, src, count, 1))) {
+    if (SEC_LIKELY(SecCopyAccepted(dest, destSize, src, count, checkSize))) {
         if (count <= SEC_COPY_SMALL_MAX) {
             SecCopySmall((unsigned char *)dest, (const unsigned char *)src, count);
         } else {
@@ -107,15 +109,12 @@ BOUNDED_EXPORT int memcpy_sOptAsm(void *dest, size_t destSize, const void *src, 
     return SecMemcpyError(dest, destSize, src, count);
 }
 
+BOUNDED_EXPORT int memcpy_sOptAsm(void *dest, size_t destSize, const void *src, size_t count)
+{
+    return SecCopyWithSmallPath(dest, destSize, src, count, 1);
+}
+
 BOUNDED_EXPORT int memcpy_sOptTc(void *dest, size_t destSize, const void *src, size_t count)
 {
-    if (SEC_LIKELY(SecCopyAccepted(dest, destSize, src, count, 0))) {
-        if (count <= SEC_COPY_SMALL_MAX) {
-            SecCopySmall((unsigned char *)dest, (const unsigned char *)src, count);
-        } else {
-            memcpy(dest, src, count);
-        }
-        return SEC_OK;
-    }
-    return SecMemcpyError(dest, destSize, src, count);
+    return SecCopyWithSmallPath(dest, destSize, src, count, 0);
 }

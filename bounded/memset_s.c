@@ -77,9 +77,11 @@ BOUNDED_EXPORT int memset_s(void *dest, size_t destSize, int fill, size_t count)
     return SecMemsetError(dest, destSize, fill);
 }
 
-BOUNDED_EXPORT int memset_sOptAsm(void *dest, size_t destSize, int fill, size_t count)
+/* The two members with a small-size path differ only in whether they test
+ * destSize before succeeding. */
+SEC_INLINE int SecFillWithSmallPath(void *dest, size_t destSize, int fill, size_t count, int checkSize)
 {
-    if (SEC_LIKELY(SecFillAccepted(dest, destSize, count, 1))) {
+    if (SEC_LIKELY(SecFillAccepted(dest, destSize, count, checkSize))) {
         if (count <= SEC_FILL_SMALL_MAX) {
             SecFillSmall((unsigned char *)dest, fill, count);
         } else {
@@ -90,15 +92,12 @@ BOUNDED_EXPORT int memset_sOptAsm(void *dest, size_t destSize, int fill, size_t 
     return SecMemsetError(dest, destSize, fill);
 }
 
+BOUNDED_EXPORT int memset_sOptAsm(void *dest, size_t destSize, int fill, size_t count)
+{
+    return SecFillWithSmallPath(dest, destSize, fill, count, 1);
+}
+
 BOUNDED_EXPORT int memset_sOptTc(void *dest, size_t destSize, int fill, size_t count)
 {
-    if (SEC_LIKELY(SecFillAccepted(dest, destSize, count, 0))) {
-        if (count <= SEC_FILL_SMALL_MAX) {
-            SecFillSmall((unsigned char *)dest, fill, count);
-        } else {
-            memset(dest, fill, count);
-        }
-        return SEC_OK;
-    }
-    return SecMemsetError(dest, destSize, fill);
+    return SecFillWithSmallPath(dest, destSize, fill, count, 0);
 }
