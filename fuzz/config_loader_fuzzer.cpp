@@ -7,9 +7,12 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <cutils/properties.h>
 
 #include "cipher_feed.h"
 #include "schedVelo.h"
@@ -22,6 +25,10 @@ namespace {
 
 const char kThirdPartyApp[] = "thirdPartyApp";
 const size_t kMaxScenesPerInput = 4;
+const size_t kMaxForcedTemperatures = 3;
+const char kPropDebug[] = "vendor.debug.camera.sched.debug.enable";
+const char kPropPrint[] = "vendor.debug.camera.sched.isprint";
+const char kPropTemperature[] = "vendor.debug.camera.sched.temperature";
 
 // The formatted line is still built (so a bad format argument is caught);
 // writing it out would only slow the fuzzer down.
@@ -60,6 +67,31 @@ void Request(sceneMode mode, const std::string& appName, int32_t durationMs) {
     }
 }
 
+// With the debug switch on, the forced temperature picks the level: walk the
+// file's own temperatures, changing it between enable and the escape so the
+// escape re-applies at the new level.
+void ForcedTemperatures(sceneMode mode, const std::string& appName, const std::map<int32_t, int32_t>& table) {
+    std::vector<int32_t> temperatures{0, 200};
+    for (const auto& entry : table) {
+        if (temperatures.size() >= kMaxForcedTemperatures + 2) break;
+        temperatures.push_back(entry.first);
+    }
+    property_set(kPropDebug, "1");
+    property_set(kPropPrint, "1");
+    for (size_t i = 0; i < temperatures.size(); ++i) {
+        VeloSetParam request{mode, appName, 0};
+        property_set(kPropTemperature, std::to_string(temperatures[i]).c_str());
+        veloEnableFunc(request);
+        property_set(kPropTemperature, std::to_string(temperatures[(i + 1) % temperatures.size()]).c_str());
+        RealTimeDetectionEscapeFunc(static_cast<unsigned int>(i));
+        veloDisableFunc(request);
+    }
+    // Unset again: later inputs start with the switch off.
+    property_set(kPropTemperature, "");
+    property_set(kPropPrint, "");
+    property_set(kPropDebug, "");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -96,10 +128,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     // The same scenes as the host would ask for them.
+    bool forced = false;
     for (const std::string& name : names) {
         sceneMode mode;
         std::string appName;
-        if (SceneForName(name, &mode, &appName)) Request(mode, appName, 0);
+        if (!SceneForName(name, &mode, &appName)) continue;
+        Request(mode, appName, 0);
+        if (!forced) {
+            ForcedTemperatures(mode, appName, param->TemperatureLevelMap());
+            forced = true;
+        }
     }
     Request(VELO_MODE_OPEN_CAMERA, "", 0);
     Request(VELO_MODE_DEFAULT_SCENE_MODE_HINT, "", 20000);
