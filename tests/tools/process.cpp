@@ -41,7 +41,14 @@ Result RunTool(const std::vector<std::string>& argv, const std::string& input, c
     std::vector<char*> envp, args;
     for (std::string& s : envStrings) envp.push_back(&s[0]);
     envp.push_back(nullptr);
-    std::vector<std::string> argStrings = argv;
+    // A cross build runs its programs through the emulator named here, since
+    // the kernel cannot start them itself.
+    std::vector<std::string> argStrings;
+    if (const char* emulator = std::getenv("CAMSCHED_TEST_EMULATOR")) {
+        std::istringstream words(emulator);
+        for (std::string w; words >> w;) argStrings.push_back(w);
+    }
+    argStrings.insert(argStrings.end(), argv.begin(), argv.end());
     for (std::string& s : argStrings) args.push_back(&s[0]);
     args.push_back(nullptr);
 
@@ -51,7 +58,7 @@ Result RunTool(const std::vector<std::string>& argv, const std::string& input, c
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         ADD_FAILURE() << "cannot start " << argv[0] << ": " << std::strerror(spawned);
