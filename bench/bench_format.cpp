@@ -44,7 +44,7 @@ static_assert(sizeof(kText40) == 41, "the string case formats 40 characters");
             int r;                                                                      \
             if (Impl == 0) {                                                            \
                 r = snprintf_s(b, kBufSize, kBufSize - 1, f, __VA_ARGS__);              \
-            } else if (Impl == 1) {                                                     \
+            } else if (Impl == 1 || Impl == 3) {                                        \
                 r = std::snprintf(b, kBufSize, f, __VA_ARGS__);                         \
             } else {                                                                    \
                 r = stbsp_snprintf(b, kBufSize, f, __VA_ARGS__);                        \
@@ -126,25 +126,29 @@ void FloorFixed2(benchmark::State& state)
 
 struct Case {
     const char* name;
-    void (*fn[3])(benchmark::State&);
+    void (*fn[4])(benchmark::State&);
 };
 
-#define CASE(name) {#name, {name<0>, name<1>, name<2>}}
+#define CASE(name) {#name, {name<0>, name<1>, name<2>, name<3>}}
 const Case kCases[] = {CASE(LogLine), CASE(HexFlagsWidth), CASE(LongLong), CASE(String40), CASE(Fixed2)};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    static const char* const families[] = {"BM_snprintf_s", "BM_snprintf", "BM_stbsp_snprintf"};
+    // BM_snprintf_again is the C library against itself: its distance from
+    // 1.0 is the noise of the run.
+    static const char* const families[] = {"BM_snprintf_s", "BM_snprintf", "BM_stbsp_snprintf",
+                                           "BM_snprintf_again"};
     for (const Case& c : kCases) {
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < 4; ++k) {
             benchmark::RegisterBenchmark((std::string(families[k]) + "/" + c.name).c_str(), c.fn[k]);
         }
     }
     benchmark::RegisterBenchmark("BM_forward_once/Fixed2", FloorFixed2<ForwardOnce>);
     benchmark::RegisterBenchmark("BM_forward_twice/Fixed2", FloorFixed2<ForwardTwice>);
     benchmark::AddCustomContext("peer:BM_snprintf_s", "BM_snprintf");
+    benchmark::AddCustomContext("peer:BM_snprintf_again", "BM_snprintf");
     benchmark::AddCustomContext("peer:BM_forward_once", "BM_snprintf");
     benchmark::AddCustomContext("peer:BM_forward_twice", "BM_snprintf");
     benchmark::Initialize(&argc, argv);

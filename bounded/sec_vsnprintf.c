@@ -597,7 +597,41 @@ on_text: {
     SEC_GO_LIKELY(next, SEC_STATE_PERCENT, on_percent, SEC_STATE_TEXT, on_text);
 }
 
-on_percent:
+on_percent: {
+    percent = f;
+    ++f;
+    state = SEC_STATE_PERCENT;
+    unsigned int next = SEC_NEXT_STATE(f, SEC_STATE_PERCENT);
+    if (next == SEC_STATE_CONVERSION) {
+        /* Straight after the '%': no flag, width, precision or length, so
+         * the common conversions need neither the reset below nor padding
+         * or a prefix. */
+        const unsigned char letter = *f;
+        if (letter == 'd' || letter == 'i' || letter == 'u') {
+            int v = va_arg(args, int);
+            int negative = letter != 'u' && v < 0;
+            uint32_t m = negative ? 0u - (uint32_t)v : (uint32_t)v;
+            char *p = SecDecimal32(bufEnd, m);
+            if (m == 0) {
+                *--p = '0';
+            }
+            if (negative) {
+                *--p = '-';
+            }
+            SecPutBytes(&w, p, bufEnd - p);
+            ++f;
+            SEC_DISPATCH(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
+        }
+        if (letter == 's') {
+            const char *str = va_arg(args, const char *);
+            if (str == NULL) {
+                str = secNullText;
+            }
+            SecPutBytes(&w, str, (ptrdiff_t)strlen(str));
+            ++f;
+            SEC_DISPATCH(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
+        }
+    }
     cv.flags = 0;
     cv.width = 0;
     cv.precision = -1;
@@ -607,9 +641,8 @@ on_percent:
     cv.textIsWide = 0;
     cv.prefixLen = 0;
     cv.starCount = 0;
-    percent = f;
-    ++f;
-    SEC_DISPATCH(SEC_STATE_PERCENT, SEC_AFTER_PERCENT);
+    SEC_GO_LIKELY(next, SEC_AFTER_PERCENT);
+}
 
 on_flag: {
     /* A run of flags, each byte with its own lookups. */
@@ -747,34 +780,6 @@ on_length:
 on_conversion: {
     unsigned char letter = *f;
     uint64_t value;
-    if (state == SEC_STATE_PERCENT) {
-        /* Straight after the '%': no flag, width, precision or length, so
-         * the common conversions need no padding or prefix. */
-        if (letter == 'd' || letter == 'i' || letter == 'u') {
-            int v = va_arg(args, int);
-            int negative = letter != 'u' && v < 0;
-            uint32_t m = negative ? 0u - (uint32_t)v : (uint32_t)v;
-            char *p = SecDecimal32(bufEnd, m);
-            if (m == 0) {
-                *--p = '0';
-            }
-            if (negative) {
-                *--p = '-';
-            }
-            SecPutBytes(&w, p, bufEnd - p);
-            ++f;
-            SEC_DISPATCH(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
-        }
-        if (letter == 's') {
-            const char *str = va_arg(args, const char *);
-            if (str == NULL) {
-                str = secNullText;
-            }
-            SecPutBytes(&w, str, (ptrdiff_t)strlen(str));
-            ++f;
-            SEC_DISPATCH(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
-        }
-    }
     /* The usual letters by tests, which predict better than one jump. */
     if (letter == 'd' || letter == 'i') {
         cv.flags |= SEC_FLAG_SIGNED;
