@@ -950,16 +950,11 @@ write_conversion: {
 }
 }
 
-end_of_format:
-    /* A format that ends inside a conversion is an error. */
-    if (w.status == SEC_WRITE_OK && state != SEC_STATE_TEXT && state != SEC_STATE_CONVERSION) {
-        w.status = SEC_WRITE_FAILED;
-    }
-    goto finish;
-
 format_error:
     w.status = SEC_WRITE_FAILED;
-finish: {
+/* The format ends here after text or a finished conversion; one that ends
+ * inside a conversion meets SEC_STATE_INVALID on its NUL and errs above. */
+end_of_format: {
     int ret;
     if (w.status == SEC_WRITE_OK && w.pos < w.end) {
         *w.pos = '\0';

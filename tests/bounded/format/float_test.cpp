@@ -72,6 +72,7 @@ TEST(FormatFloat, DigitsAfterStarReachThePlatformAsParsed)
     EXPECT_EQ(Engine(kBig, "%*5f|%d", 3, 1.5, 7), Ok(Libc("%35f|%d", 1.5, 7)));
     EXPECT_EQ(Engine(kBig, "%*5f|%d", -3, 1.5, 7), Ok(Libc("%-35f|%d", 1.5, 7)));
     EXPECT_EQ(Engine(kBig, "%.*3f|%d", 1, 1.5, 7), Ok(Libc("%.13f|%d", 1.5, 7)));
+    EXPECT_EQ(Engine(kBig, "%*5.f|%d", 2, 1.5, 7), Ok(Libc("%25.0f|%d", 1.5, 7)));
     EXPECT_EQ(Engine(kBig, "%*5.*f|%d", 1, 2, 1.5, 7), Ok(Libc("%15.2f|%d", 1.5, 7)));
     EXPECT_EQ(Engine(kBig, "%*.*3e|%d", 9, 0, 1.5, 7), Ok(Libc("%9.3e|%d", 1.5, 7)));
     EXPECT_EQ(Engine(kBig, "%*-5f|%d", 2, 1.5, 7), Ok(Libc("%-5f|%d", 1.5, 7)));
@@ -96,6 +97,7 @@ TEST(FormatFloat, LargeResultsAndLongConversionTexts)
 {
     EXPECT_EQ(Engine(kBig, "%.400f", 1.0 / 3.0), Ok(Libc("%.400f", 1.0 / 3.0)));
     EXPECT_EQ(Engine(kBig, "%600f|", 2.5), Ok(Libc("%600f|", 2.5)));
+    EXPECT_EQ(Engine(kBig, "%400f|", 2.5), Ok(Libc("%400f|", 2.5)));  // width beyond 357, still local
     EXPECT_EQ(Engine(kBig, "%-+#00000000001f|", 1.0), Ok(Libc("%-+#00000000001f|", 1.0)));
     EXPECT_EQ(Engine(kBig, "%-+#0000000001f|", 1.0), Ok(Libc("%-+#0000000001f|", 1.0)));
     EXPECT_EQ(Engine(kBig, "%.1000e", 1e-5), Ok(Libc("%.1000e", 1e-5)));
