@@ -79,11 +79,11 @@ __attribute__((noinline)) int ForwardOnce(char* b, size_t n, const char* f, ...)
     return r;
 }
 
-__attribute__((noinline)) int FormatInto(char* out, size_t n, const char* spec, ...)
+__attribute__((noinline)) int FormatInto(char* out, size_t n, const char* conversion, ...)
 {
     va_list ap;
-    va_start(ap, spec);
-    const int r = std::vsnprintf(out, n, spec, ap);
+    va_start(ap, conversion);
+    const int r = std::vsnprintf(out, n, conversion, ap);
     va_end(ap);
     return r;
 }

@@ -68,7 +68,7 @@ SEC_HIDDEN extern const unsigned char secFormatTable[SEC_FORMAT_TABLE_SIZE];
 #define SEC_FLAG_INTMAX 0x40000u
 
 #define SEC_BUFFER_SIZE 512
-#define SEC_SPEC_LOCAL_SIZE 16
+#define SEC_TEXT_LOCAL_SIZE 16
 #define SEC_MB_SCRATCH_SIZE 16
 
 /* Width and precision limits of the parser. */
@@ -102,11 +102,14 @@ typedef struct {
     int starCount; /* '*' arguments read by this conversion */
 } SecConversion;
 
-/* Work area of one floating-point conversion. */
+/* Work area of one floating-point conversion: the conversion text handed to
+ * the platform, in textLocal when shorter than SEC_TEXT_LOCAL_SIZE and
+ * else in textHeap, convText pointing at the one in use; and the result
+ * buffer, floatHeap when floatBufferSize exceeds SEC_BUFFER_SIZE. */
 typedef struct {
-    char specLocal[SEC_SPEC_LOCAL_SIZE];
-    char *spec;
-    char *specHeap;
+    char textLocal[SEC_TEXT_LOCAL_SIZE];
+    char *convText;
+    char *textHeap;
     char *floatHeap;
     int floatBufferSize;
 } SecFloatWork;
@@ -122,7 +125,7 @@ SEC_HIDDEN int SecFloatPrepare(SecFloatWork *work, SecConversion *cv, const char
 SEC_HIDDEN void SecFloatRelease(SecFloatWork *work);
 
 /* The platform's vsnprintf over the variable arguments. */
-SEC_HIDDEN int SecFormatFloat(char *out, size_t outSize, const char *spec, ...);
+SEC_HIDDEN int SecFormatFloat(char *out, size_t outSize, const char *convText, ...);
 
 /* The library's own wctomb, whichever wctomb a caller of the library binds to. */
 SEC_HIDDEN int SecWcToMb(char *s, wchar_t wc);

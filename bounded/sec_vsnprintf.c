@@ -271,7 +271,7 @@ SEC_INLINE char *SecDigits(char *end, uint64_t v, int radix, const char *digits)
  * later width (no argument is passed for it), or "ll" without 'L' or 'q'
  * (glibc then reads a long double where a double is passed). Those are
  * rebuilt from the parsed fields. */
-SEC_INLINE size_t SecFloatSpecText(char *out, size_t outSize, const SecConversion *cv,
+SEC_INLINE size_t SecFloatConversionText(char *out, size_t outSize, const SecConversion *cv,
                                    const char *percent, const char *letter)
 {
     size_t len = (size_t)(letter - percent) + 1;
@@ -334,20 +334,20 @@ SEC_INLINE void SecFloatReleaseInline(SecFloatWork *work)
         free(work->floatHeap);
         work->floatHeap = NULL;
     }
-    if (work->specHeap != NULL) {
-        free(work->specHeap);
-        work->specHeap = NULL;
+    if (work->textHeap != NULL) {
+        free(work->textHeap);
+        work->textHeap = NULL;
     }
-    work->spec = NULL;
+    work->convText = NULL;
     work->floatBufferSize = 0;
 }
 
 SEC_INLINE int SecFloatPrepareInline(SecFloatWork *work, SecConversion *cv, const char *percent,
                                      const char *letter)
 {
-    /* specLocal is filled when it is used. */
-    work->spec = NULL;
-    work->specHeap = NULL;
+    /* textLocal is filled when it is used. */
+    work->convText = NULL;
+    work->textHeap = NULL;
     work->floatHeap = NULL;
     work->floatBufferSize = 0;
     int longDouble = (cv->flags & SEC_FLAG_LONG_DOUBLE) != 0;
@@ -379,18 +379,18 @@ SEC_INLINE int SecFloatPrepareInline(SecFloatWork *work, SecConversion *cv, cons
             return -1;
         }
     }
-    size_t len = SecFloatSpecText(work->specLocal, sizeof work->specLocal, cv, percent, letter);
-    if (len < SEC_SPEC_LOCAL_SIZE) {
-        work->spec = work->specLocal;
+    size_t len = SecFloatConversionText(work->textLocal, sizeof work->textLocal, cv, percent, letter);
+    if (len < SEC_TEXT_LOCAL_SIZE) {
+        work->convText = work->textLocal;
         return 0;
     }
-    work->specHeap = (char *)malloc(len + 1);
-    if (work->specHeap == NULL) {
+    work->textHeap = (char *)malloc(len + 1);
+    if (work->textHeap == NULL) {
         SecFloatReleaseInline(work);
         return -1;
     }
-    SecFloatSpecText(work->specHeap, len + 1, cv, percent, letter);
-    work->spec = work->specHeap;
+    SecFloatConversionText(work->textHeap, len + 1, cv, percent, letter);
+    work->convText = work->textHeap;
     return 0;
 }
 
@@ -404,27 +404,27 @@ void SecFloatRelease(SecFloatWork *work)
     SecFloatReleaseInline(work);
 }
 
-int SecFormatFloat(char *out, size_t outSize, const char *spec, ...)
+int SecFormatFloat(char *out, size_t outSize, const char *convText, ...)
 {
     va_list ap;
-    va_start(ap, spec);
-    int ret = vsnprintf(out, outSize, spec, ap);
+    va_start(ap, convText);
+    int ret = vsnprintf(out, outSize, convText, ap);
     va_end(ap);
     return ret;
 }
 
 /* Formats the value with the '*' arguments the conversion text asks for. */
-#define SEC_FORMAT_FLOAT(ret, out, size, spec, cv, value)                                  \
+#define SEC_FORMAT_FLOAT(ret, out, size, convText, cv, value)                                  \
     do {                                                                                 \
         int w_ = ((cv).flags & SEC_FLAG_LEFT) ? -(cv).width : (cv).width;                \
         if ((cv).widthFromArg && (cv).precisionFromArg)                                  \
-            (ret) = SecFormatFloat((out), (size), (spec), w_, (cv).precision, (value));  \
+            (ret) = SecFormatFloat((out), (size), (convText), w_, (cv).precision, (value));  \
         else if ((cv).widthFromArg)                                                      \
-            (ret) = SecFormatFloat((out), (size), (spec), w_, (value));                  \
+            (ret) = SecFormatFloat((out), (size), (convText), w_, (value));                  \
         else if ((cv).precisionFromArg)                                                  \
-            (ret) = SecFormatFloat((out), (size), (spec), (cv).precision, (value));      \
+            (ret) = SecFormatFloat((out), (size), (convText), (cv).precision, (value));      \
         else                                                                             \
-            (ret) = SecFormatFloat((out), (size), (spec), (value));                      \
+            (ret) = SecFormatFloat((out), (size), (convText), (value));                      \
     } while (0)
 
 /* One floating-point conversion of value (a double) or longValue (with
@@ -441,7 +441,7 @@ static SEC_NOINLINE void SecConvertFloat(SecWriter *w, SecConversion *cv, char *
      * below, with nothing on the heap and nothing to rebuild. */
     const size_t len = (size_t)(letter - percent) + 1;
     if ((cv->flags & (SEC_FLAG_LONG_DOUBLE | SEC_FLAG_LONGLONG)) == 0 && cv->starCount == 0 &&
-        len < SEC_SPEC_LOCAL_SIZE && cv->width <= SEC_BUFFER_SIZE - 2 &&
+        len < SEC_TEXT_LOCAL_SIZE && cv->width <= SEC_BUFFER_SIZE - 2 &&
         cv->precision <= SEC_BUFFER_SIZE - SEC_FLOAT_EXTRA) {
         int precision = cv->precision;
         if (precision < 0) {
@@ -453,14 +453,14 @@ static SEC_NOINLINE void SecConvertFloat(SecWriter *w, SecConversion *cv, char *
         if (cv->width > size) {
             size = cv->width + 2;
         }
-        char spec[SEC_SPEC_LOCAL_SIZE];
+        char convText[SEC_TEXT_LOCAL_SIZE];
         if (len < SEC_BLOCK_COPY_MIN) {
-            SecCopySmall(spec, percent, (ptrdiff_t)len);
+            SecCopySmall(convText, percent, (ptrdiff_t)len);
         } else {
-            memcpy(spec, percent, len);
+            memcpy(convText, percent, len);
         }
-        spec[len] = '\0';
-        int ret = SecFormatFloat(buffer, (size_t)size, spec, value);
+        convText[len] = '\0';
+        int ret = SecFormatFloat(buffer, (size_t)size, convText, value);
         if (ret > 0 && ret < size) {
             SecPutBytes(w, buffer, ret);
         }
@@ -474,9 +474,9 @@ static SEC_NOINLINE void SecConvertFloat(SecWriter *w, SecConversion *cv, char *
     size_t size = (size_t)work.floatBufferSize;
     int ret;
     if (cv->flags & SEC_FLAG_LONG_DOUBLE) {
-        SEC_FORMAT_FLOAT(ret, out, size, work.spec, *cv, longValue);
+        SEC_FORMAT_FLOAT(ret, out, size, work.convText, *cv, longValue);
     } else {
-        SEC_FORMAT_FLOAT(ret, out, size, work.spec, *cv, value);
+        SEC_FORMAT_FLOAT(ret, out, size, work.convText, *cv, value);
     }
     /* The platform has applied width, flags and precision already. */
     if (ret > 0 && ret < work.floatBufferSize) {

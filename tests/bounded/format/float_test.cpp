@@ -125,8 +125,8 @@ struct PrepareCase {
     unsigned int flags;
     int width, precision, widthFromArg, precisionFromArg;
     int starCount;          // '*' arguments the parser read
-    const char* spec;       // what the platform formatter is handed
-    bool specOnHeap;
+    const char* convText;       // what the platform formatter is handed
+    bool textOnHeap;
     int bufferSize;         // floatBufferSize; above 512 on the heap
 };
 
@@ -148,14 +148,14 @@ TEST_P(FloatPrepare, BuffersAndConversionText)
     const char* letter = c.text + std::strlen(c.text) - 1;
     SecFloatWork work;
     ASSERT_EQ(SecFloatPrepare(&work, &cv, c.text, letter), 0) << c.text;
-    EXPECT_STREQ(work.spec, c.spec) << c.text;
-    EXPECT_EQ(work.spec == work.specHeap, c.specOnHeap) << c.text;
-    EXPECT_EQ(work.spec == work.specLocal, !c.specOnHeap) << c.text;
+    EXPECT_STREQ(work.convText, c.convText) << c.text;
+    EXPECT_EQ(work.convText == work.textHeap, c.textOnHeap) << c.text;
+    EXPECT_EQ(work.convText == work.textLocal, !c.textOnHeap) << c.text;
     EXPECT_EQ(work.floatBufferSize, c.bufferSize) << c.text;
     EXPECT_EQ(work.floatHeap != nullptr, c.bufferSize > SEC_BUFFER_SIZE) << c.text;
     SecFloatRelease(&work);
     EXPECT_EQ(work.floatHeap, nullptr);
-    EXPECT_EQ(work.specHeap, nullptr);
+    EXPECT_EQ(work.textHeap, nullptr);
 }
 
 constexpr unsigned kLd = SEC_FLAG_LONG_DOUBLE | SEC_FLAG_LONGLONG;
