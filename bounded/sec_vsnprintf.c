@@ -363,7 +363,9 @@ SEC_INLINE int SecFloatPrepareInline(SecFloatWork *work, SecConversion *cv, cons
         return -1;
     }
     long long size = (long long)cv->precision + (longDouble ? SEC_LDOUBLE_EXTRA : SEC_FLOAT_EXTRA);
-    if (cv->width > size) {
+    /* A field exactly as wide as that size would leave no room for the NUL
+     * and be dropped as if it did not fit. */
+    if (cv->width >= size) {
         size = (long long)cv->width + 2;
     }
     /* A '*' width near INT_MAX: no buffer of that size can be described to
@@ -450,7 +452,7 @@ static SEC_NOINLINE void SecConvertFloat(SecWriter *w, SecConversion *cv, char *
             precision = 1;
         }
         int size = precision + SEC_FLOAT_EXTRA;
-        if (cv->width > size) {
+        if (cv->width >= size) {
             size = cv->width + 2;
         }
         char convText[SEC_TEXT_LOCAL_SIZE];

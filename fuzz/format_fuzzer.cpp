@@ -181,14 +181,6 @@ void Build(FuzzedDataProvider* fdp, Built* b) {
         const uint8_t precisionKind = fdp->ConsumeIntegral<uint8_t>() % 4;  // none, '.', digits, '*'
         const int precision = precisionKind == 2 ? fdp->ConsumeIntegralInRange<int>(0, cap)
                               : precisionKind == 3 ? fdp->ConsumeIntegralInRange<int>(-3, cap) : 0;
-        if (floating) {
-            // The engine sizes the formatter's buffer as precision + 351 unless
-            // the width is larger, and drops a result that fills it: a field
-            // of exactly that width prints nothing, by design. Step around it.
-            int effective = precisionKind == 0 || precision < 0 ? 6 : precisionKind == 1 ? 0 : precision;
-            if (effective == 0 && (conv == 'g' || conv == 'G')) effective = 1;
-            if (width == effective + 351 || width == -(effective + 351)) width += width > 0 ? 1 : -1;
-        }
         if (widthKind == 1) {
             spec += std::to_string(width);
         } else if (widthKind == 2) {

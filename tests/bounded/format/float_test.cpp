@@ -98,6 +98,11 @@ TEST(FormatFloat, LargeResultsAndLongConversionTexts)
     EXPECT_EQ(Engine(kBig, "%.400f", 1.0 / 3.0), Ok(Libc("%.400f", 1.0 / 3.0)));
     EXPECT_EQ(Engine(kBig, "%600f|", 2.5), Ok(Libc("%600f|", 2.5)));
     EXPECT_EQ(Engine(kBig, "%400f|", 2.5), Ok(Libc("%400f|", 2.5)));  // width beyond 357, still local
+    // A field exactly as wide as the default buffer still has room for its NUL.
+    EXPECT_EQ(Engine(kBig, "%357f|", 2.5), Ok(Libc("%357f|", 2.5)));
+    EXPECT_EQ(Engine(kBig, "%*f|", 357, 2.5), Ok(Libc("%357f|", 2.5)));
+    EXPECT_EQ(Engine(kBig, "%-357.6e|", 2.5), Ok(Libc("%-357.6e|", 2.5)));
+    EXPECT_EQ(Engine(kBig, "%362.11f|", 2.5), Ok(Libc("%362.11f|", 2.5)));
     EXPECT_EQ(Engine(kBig, "%-+#00000000001f|", 1.0), Ok(Libc("%-+#00000000001f|", 1.0)));
     EXPECT_EQ(Engine(kBig, "%-+#0000000001f|", 1.0), Ok(Libc("%-+#0000000001f|", 1.0)));
     EXPECT_EQ(Engine(kBig, "%.1000e", 1e-5), Ok(Libc("%.1000e", 1e-5)));
@@ -167,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FloatPrepare, ::testing::Values(
     PrepareCase{"%.162f", 0, 0, 162, 0, 0, 0, "%.162f", false, 513},
     PrepareCase{"%.400f", 0, 0, 400, 0, 0, 0, "%.400f", false, 751},
     PrepareCase{"%600f", 0, 600, -1, 0, 0, 0, "%600f", false, 602},
-    PrepareCase{"%357f", 0, 357, -1, 0, 0, 0, "%357f", false, 357},
+    PrepareCase{"%357f", 0, 357, -1, 0, 0, 0, "%357f", false, 359},  // room for the NUL
     PrepareCase{"%358f", 0, 358, -1, 0, 0, 0, "%358f", false, 360},
     PrepareCase{"%.0g", 0, 0, 0, 0, 0, 0, "%.0g", false, 352},
     PrepareCase{"%Lf", kLd, 0, -1, 0, 0, 0, "%Lf", false, 4980},
