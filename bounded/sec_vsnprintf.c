@@ -492,20 +492,7 @@ static SEC_NOINLINE void SecConvertFloat(SecWriter *w, SecConversion *cv, char *
     secFormatTable[SEC_TRANSITION_BASE + secFormatTable[*(f)] * SEC_STATE_COUNT + (st)]
 
 /* Jumps to the action of state next. */
-#define SEC_GO_ANY(next)                                               \
-    do {                                                               \
-        switch (next) {                                                \
-        case SEC_STATE_TEXT: goto on_text;                             \
-        case SEC_STATE_PERCENT: goto on_percent;                       \
-        case SEC_STATE_FLAG: goto on_flag;                             \
-        case SEC_STATE_WIDTH: goto on_width;                           \
-        case SEC_STATE_DOT: goto on_dot;                               \
-        case SEC_STATE_PRECISION: goto on_precision;                   \
-        case SEC_STATE_LENGTH: goto on_length;                         \
-        case SEC_STATE_CONVERSION: goto on_conversion;                 \
-        default: goto format_error;                                    \
-        }                                                              \
-    } while (0)
+#define SEC_GO_ANY(next) goto *secStateLabels[(next)]
 
 /* The same, testing first for the two states that most often follow the
  * current one. */
@@ -576,6 +563,16 @@ int SecVsnprintfImpl(char *dest, size_t destSize, const char *format, va_list ar
     const unsigned char *percent = f;
     unsigned int state;
     char *const bufEnd = buffer + SEC_BUFFER_SIZE;
+
+    /* Indexed by state: every transition of the table is one of these, so
+     * leaving a state is one indirect jump rather than a chain of tests. */
+    static const void *const secStateLabels[SEC_STATE_COUNT] = {
+        [SEC_STATE_TEXT] = &&on_text,           [SEC_STATE_PERCENT] = &&on_percent,
+        [SEC_STATE_FLAG] = &&on_flag,           [SEC_STATE_WIDTH] = &&on_width,
+        [SEC_STATE_DOT] = &&on_dot,             [SEC_STATE_PRECISION] = &&on_precision,
+        [SEC_STATE_LENGTH] = &&on_length,       [SEC_STATE_CONVERSION] = &&on_conversion,
+        [SEC_STATE_INVALID] = &&format_error,
+    };
 
     SEC_DISPATCH(SEC_STATE_TEXT, SEC_AFTER_TEXT);
 

@@ -46,6 +46,10 @@ TEST(FormatTable, ClassesOfEveryByte)
     for (int b = 0; b < 256; ++b) {
         EXPECT_EQ(secFormatTable[b], expected[b]) << "byte " << b;
     }
+    // The engine jumps through a table indexed by the next state.
+    for (int i = SEC_TRANSITION_BASE; i < SEC_FORMAT_TABLE_SIZE; ++i) {
+        EXPECT_LT(secFormatTable[i], SEC_STATE_COUNT) << "transition byte " << i;
+    }
     // The INVALID column is never consulted but must hold TEXT.
     for (int cls = 0; cls < SEC_CLASS_COUNT; ++cls) {
         EXPECT_EQ(secFormatTable[SEC_TRANSITION_BASE + cls * SEC_STATE_COUNT + SEC_STATE_INVALID],
