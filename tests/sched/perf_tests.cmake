@@ -10,5 +10,5 @@ target_include_directories(sched_perf_tests PRIVATE ${PROJECT_SOURCE_DIR}/bench)
 target_link_libraries(sched_perf_tests PRIVATE
   camsched_static camsched_test_support GTest::gtest_main camsched::tinyxml2)
 add_dependencies(sched_perf_tests camsched_cipher_double)
-gtest_discover_tests(sched_perf_tests
+gtest_discover_tests(sched_perf_tests NO_PRETTY_VALUES
   PROPERTIES ENVIRONMENT "LD_LIBRARY_PATH=${_cipher_double_dir}")
