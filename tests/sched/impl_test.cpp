@@ -6,14 +6,17 @@
 
 #include <vector>
 
+#include "boost_cases.h"
 #include "log_capture.h"
 #include "schedVeloImpl.h"
 #include "schedVeloService.h"
 #include "velo_recorder.h"
 
 using namespace ZrVeloSched;
+using camsched_test::BoostCase;
 using camsched_test::Config;
 using camsched_test::Event;
+using camsched_test::kBoosts;
 using camsched_test::LogCapture;
 using camsched_test::Release;
 using camsched_test::VeloCall;
@@ -26,24 +29,6 @@ protected:
     schedVeloImpl* impl = schedVeloImpl::GetInstance();
     LogCapture log;
     VeloRecorder velo;
-};
-
-struct BoostCase {
-    int scene;
-    int cmd;
-    const char* name;
-};
-
-const BoostCase kBoosts[] = {
-    {0, 4420, "CAMERA_OPEN"},
-    {1, 4421, "CAMERA_CLOSE"},
-    {2, 4424, "CAMERA_SNAPSHOT_CAPTURE_LEVEL_3"},
-    {3, 4426, "CAMERA_THIRD_PARTY_CAPTURE_LEVEL_1"},
-    {4, 4429, "CAMERA_THIRD_PARTY_QRSCAN"},
-    {5, 4430, "CAMERA_OPEN_THIRD_PARTY"},
-    {6, 4431, "CAMERA_CLOSE_THIRD_PARTY"},
-    {7, 4432, "CAMERA_BOOST_DEFAULT"},
-    {8, 4433, "CAMERA_THIRD_PARTY_QRSCAN_ClOSE"},
 };
 
 std::string BoostText(const BoostCase& c, const char* tail, bool release) {

@@ -9,23 +9,23 @@
 #include <string>
 #include <vector>
 
+#include "debug_properties.h"
 #include "log_capture.h"
 #include "schedVeloService.h"
 #include "velo_recorder.h"
 
 using namespace ZrVeloSched;
+using camsched_test::kPropDebug;
+using camsched_test::kPropIsPrint;
+using camsched_test::kPropLevel;
+using camsched_test::kPropLog;
+using camsched_test::kPropSceneMode;
+using camsched_test::kPropTemperature;
+using camsched_test::kPropThirdParty;
 using camsched_test::LogCapture;
 using camsched_test::VeloRecorder;
 
 namespace {
-
-constexpr char kLog[] = "vendor.debug.camera.sched.debug.log.enable";
-constexpr char kDebug[] = "vendor.debug.camera.sched.debug.enable";
-constexpr char kLevel[] = "vendor.debug.camera.sched.service.level";
-constexpr char kTemperature[] = "vendor.debug.camera.sched.temperature";
-constexpr char kIsPrint[] = "vendor.debug.camera.sched.isprint";
-constexpr char kSceneMode[] = "vendor.debug.camera.sched.service.scenemode";
-constexpr char kThirdParty[] = "vendor.debug.camera.sched.third.partyapp";
 
 class ServiceTest : public ::testing::Test {
 protected:
@@ -131,7 +131,7 @@ TEST_F(ServiceTest, DebugPropertiesAreReadInOrderOnlyWhileDebugIsOn) {
     EXPECT_EQ(svc->DebugSettingParam(), -1);
     EXPECT_TRUE(TextsOf("DebugSettingParam").empty());
 
-    Set(kDebug, "1");
+    Set(kPropDebug, "1");
     EXPECT_EQ(svc->DebugSettingParam(), 0);
     EXPECT_EQ(TextsOf("DebugSettingParam"),
               (std::vector<std::string>{"m_currentLevel = 0", "level is = -1", "thermal level not set.",
@@ -140,12 +140,12 @@ TEST_F(ServiceTest, DebugPropertiesAreReadInOrderOnlyWhileDebugIsOn) {
     EXPECT_EQ(svc->GetSceneModeStr(), "");
 
     log.Clear();
-    Set(kLog, "1");
-    Set(kLevel, "3");
-    Set(kTemperature, "800");
-    Set(kIsPrint, "1");
-    Set(kSceneMode, "forcedScene");
-    Set(kThirdParty, "com.example.cam");
+    Set(kPropLog, "1");
+    Set(kPropLevel, "3");
+    Set(kPropTemperature, "800");
+    Set(kPropIsPrint, "1");
+    Set(kPropSceneMode, "forcedScene");
+    Set(kPropThirdParty, "com.example.cam");
     EXPECT_EQ(svc->DebugSettingParam(), 0);
     EXPECT_EQ(TextsOf("DebugSettingParam"),
               (std::vector<std::string>{"m_isDebugLogEnable = 1", "m_currentLevel = 0", "level is = 3",
@@ -159,9 +159,9 @@ TEST_F(ServiceTest, DebugPropertiesAreReadInOrderOnlyWhileDebugIsOn) {
 }
 
 TEST_F(ServiceTest, DebugTemperatureReplacesTheCallersAndOutlivesItsProperty) {
-    Set(kDebug, "1");
-    Set(kTemperature, "800");
-    Set(kIsPrint, "1");
+    Set(kPropDebug, "1");
+    Set(kPropTemperature, "800");
+    Set(kPropIsPrint, "1");
     svc->DebugSettingParam();
     int temperature = 0;
     EXPECT_EQ(svc->TemperatureMapLevel(temperature), 0);
@@ -171,7 +171,7 @@ TEST_F(ServiceTest, DebugTemperatureReplacesTheCallersAndOutlivesItsProperty) {
 
     // Unset and negative values keep the forced temperature.
     for (const char* value : {"", "-4"}) {
-        Set(kTemperature, value);
+        Set(kPropTemperature, value);
         svc->DebugSettingParam();
         temperature = 0;
         svc->TemperatureMapLevel(temperature);
@@ -179,7 +179,7 @@ TEST_F(ServiceTest, DebugTemperatureReplacesTheCallersAndOutlivesItsProperty) {
     }
 
     // With the debug switch off it is kept but not used, and no print line.
-    Set(kDebug, "0");
+    Set(kPropDebug, "0");
     svc->DebugSettingParam();
     log.Clear();
     temperature = 0;
@@ -190,7 +190,7 @@ TEST_F(ServiceTest, DebugTemperatureReplacesTheCallersAndOutlivesItsProperty) {
 }
 
 TEST_F(ServiceTest, NoDebugTemperatureMeansTheCallersIsKept) {
-    Set(kDebug, "1");
+    Set(kPropDebug, "1");
     svc->DebugSettingParam();
     int temperature = 256;
     svc->TemperatureMapLevel(temperature);
@@ -199,26 +199,26 @@ TEST_F(ServiceTest, NoDebugTemperatureMeansTheCallersIsKept) {
 }
 
 TEST_F(ServiceTest, DebugLogSwitchIsNeverCleared) {
-    Set(kLog, "1");
+    Set(kPropLog, "1");
     svc->DebugSettingParam();
     for (const char* value : {"0", "", "2"}) {
-        Set(kLog, value);
+        Set(kPropLog, value);
         svc->DebugSettingParam();
         EXPECT_TRUE(svc->IsDebugLogEnable()) << '"' << value << '"';
     }
 }
 
 TEST_F(ServiceTest, OnlyTheValueOneSwitchesOnPrintAndDebug) {
-    Set(kDebug, "1");
-    Set(kTemperature, "300");
+    Set(kPropDebug, "1");
+    Set(kPropTemperature, "300");
     for (const char* value : {"2", "true", "01x"}) {
-        Set(kIsPrint, value);
+        Set(kPropIsPrint, value);
         svc->DebugSettingParam();
         log.Clear();
         int temperature = 0;
         svc->TemperatureMapLevel(temperature);
         EXPECT_FALSE(log.Has("TemperatureMapLevel", " temperatureLevel: 300 m_currentLevel: 1")) << value;
     }
-    Set(kDebug, "true");
+    Set(kPropDebug, "true");
     EXPECT_EQ(svc->DebugSettingParam(), -1);
 }

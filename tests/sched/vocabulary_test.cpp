@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 
+#include "boost_cases.h"
 #include "schedVelo.h"
 
 using namespace ZrVeloSched;
@@ -61,23 +62,8 @@ TEST(SceneModeTest, EnumeratorsKeepTheirMisspelledNamesAndValues) {
 }
 
 TEST(BoostCmdMapTest, OnlyTheNineBasicScenesHaveCommands) {
-    const struct {
-        int scene;
-        int cmd;
-        const char* name;
-    } cases[] = {
-        {0, 4420, "CAMERA_OPEN"},
-        {1, 4421, "CAMERA_CLOSE"},
-        {2, 4424, "CAMERA_SNAPSHOT_CAPTURE_LEVEL_3"},
-        {3, 4426, "CAMERA_THIRD_PARTY_CAPTURE_LEVEL_1"},
-        {4, 4429, "CAMERA_THIRD_PARTY_QRSCAN"},
-        {5, 4430, "CAMERA_OPEN_THIRD_PARTY"},
-        {6, 4431, "CAMERA_CLOSE_THIRD_PARTY"},
-        {7, 4432, "CAMERA_BOOST_DEFAULT"},
-        {8, 4433, "CAMERA_THIRD_PARTY_QRSCAN_ClOSE"},  // lower-case l
-    };
     EXPECT_EQ(boostCmdMap.size(), 9u);
-    for (const auto& c : cases) {
+    for (const auto& c : camsched_test::kBoosts) {
         const auto it = boostCmdMap.find(static_cast<sceneMode>(c.scene));
         ASSERT_NE(it, boostCmdMap.end()) << c.scene;
         EXPECT_EQ(it->second.first, c.cmd) << c.scene;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "debug_properties.h"
 #include "log_capture.h"
 #include "schedVelo.h"
 #include "velo_recorder.h"
@@ -20,14 +21,6 @@
 namespace camsched_test {
 
 constexpr char kConfigPath[] = "/odm/etc/camera/zrSched/camerapowerconfig.xml";
-
-constexpr char kPropLog[] = "vendor.debug.camera.sched.debug.log.enable";
-constexpr char kPropDebug[] = "vendor.debug.camera.sched.debug.enable";
-constexpr char kPropLevel[] = "vendor.debug.camera.sched.service.level";
-constexpr char kPropTemperature[] = "vendor.debug.camera.sched.temperature";
-constexpr char kPropIsPrint[] = "vendor.debug.camera.sched.isprint";
-constexpr char kPropSceneMode[] = "vendor.debug.camera.sched.service.scenemode";
-constexpr char kPropThirdParty[] = "vendor.debug.camera.sched.third.partyapp";
 
 // --- configuration text -------------------------------------------------
 
