@@ -80,9 +80,11 @@ std::string ExpectationChecker::Check(const Session& session, const Expectation&
             const Event* ev = NextVelo(session, &m_releaseCursor, IsRelease);
             if (!ev) return "no release";
             // The pair counts as one release; take its second request too.
-            if (m_releaseCursor < end && session.events[m_releaseCursor].kind == EventKind::Velo &&
-                session.events[m_releaseCursor].call.IsRelease())
-                ++m_releaseCursor;
+            for (size_t i = m_releaseCursor; i < end; ++i) {
+                if (session.events[i].kind != EventKind::Velo) continue;
+                if (session.events[i].call.IsRelease()) m_releaseCursor = i + 1;
+                break;
+            }
             return std::string();
         }
         case ExpectKind::VeloNone:
@@ -127,7 +129,7 @@ void ExpectationChecker::OnEvent(const Session& session, const Event& ev) {
     const std::string came = Check(session, s.expect);
     if (came.empty()) return;
     ++m_failed;
-    std::printf("%s:%d: expectation failed: expected %s, came %s\n", session.label.c_str(), s.line,
+    std::fprintf(m_out, "%s:%d: expectation failed: expected %s, came %s\n", session.label.c_str(), s.line,
                 Describe(s.expect).c_str(), came.c_str());
 }
 

@@ -3,6 +3,7 @@
 #define CAMSCHED_TOOLS_EXPECTATIONS_H
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 #include "session.h"
@@ -12,6 +13,8 @@ namespace camsched_tools {
 
 class ExpectationChecker : public SessionListener {
 public:
+    // Failures are printed to out as they are found.
+    explicit ExpectationChecker(std::FILE* out) : m_out(out) {}
     void OnEvent(const Session& session, const Event& event) override;
 
     size_t Checked() const { return m_checked; }
@@ -22,6 +25,7 @@ private:
     std::string Check(const Session& session, const Expectation& e);
     const Event* NextVelo(const Session& session, size_t* cursor, bool (*wanted)(const VeloCall&));
 
+    std::FILE* m_out;
     SessionState m_state;
     size_t m_actionStart = 0;  // the first event of the line expectations look at
     size_t m_configCursor = 0, m_eventCursor = 0, m_releaseCursor = 0;

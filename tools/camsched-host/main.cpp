@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
     text.briefInit = o.briefInit;
     text.quiet = o.check || outputTaken;
     TextView view(text);
-    ExpectationChecker checker;
+    ExpectationChecker checker(outputTaken ? stderr : stdout);
     SessionState final;
     struct Fold : SessionListener {
         SessionState* state;

@@ -19,6 +19,11 @@ void TextView::Print(const Event& e, const std::string& text) {
 
 void TextView::Flush() {
     if (m_heldMatters) {
+        if (m_quietEscapes) {
+            std::printf("%s   (%zu periodic escapes with nothing to do)\n", m_held.front().substr(0, 11).c_str(),
+                        m_quietEscapes);
+            m_quietEscapes = 0;
+        }
         for (const std::string& l : m_held) std::printf("%s\n", l.c_str());
     } else if (m_holding) {
         ++m_quietEscapes;

@@ -140,7 +140,7 @@ std::string TimelineSvg(const Session& session) {
         for (const int32_t tag : g.tags)
             for (const Point& p : s.tags.at(tag)) maxValue = std::max(maxValue, p.value);
         const double height = std::max<double>(110, static_cast<double>(g.tags.size()) * 14 + 10);
-        const double top = y + 18;
+        const double top = y + 26;
         b += "<g class=\"panel\" data-panel=\"" + Esc(g.title) + "\">\n";
         b += "<text x=\"10\" y=\"" + Num(y + 12) + "\" class=\"title\">" + Esc(g.title) + "</text>\n";
         b += "<rect x=\"" + Num(kLeft) + "\" y=\"" + Num(top) + "\" width=\"" + Num(kPlotW) + "\" height=\"" +
@@ -155,7 +155,7 @@ std::string TimelineSvg(const Session& session) {
             const char* col = kColours[colour++ % 10];
             b += "<path class=\"series\" data-tag=\"" + Esc(name) + "\" d=\"" +
                  StepPath(c, s.tags.at(g.tags[i]), top, height, maxValue) + "\" stroke=\"" + col + "\"/>\n";
-            const double ly = top + 10 + static_cast<double>(i) * 14;
+            const double ly = top + 12 + static_cast<double>(i) * 14;
             b += "<rect x=\"20\" y=\"" + Num(ly - 8) + "\" width=\"10\" height=\"10\" fill=\"" + col + "\"/>\n";
             b += "<text x=\"34\" y=\"" + Num(ly + 1) + "\" class=\"legend\">" + Esc(name.substr(0, 9) == "VELO_TAG_" ? name.substr(9) : name) +
                  "</text>\n";
@@ -166,7 +166,7 @@ std::string TimelineSvg(const Session& session) {
 
     // The thermal level, 0 to 7.
     {
-        const double top = y + 18, height = 70;
+        const double top = y + 26, height = 70;
         b += "<g class=\"panel\" data-panel=\"thermal level\">\n";
         b += "<text x=\"10\" y=\"" + Num(y + 12) + "\" class=\"title\">thermal level (0-7)</text>\n";
         b += "<rect x=\"" + Num(kLeft) + "\" y=\"" + Num(top) + "\" width=\"" + Num(kPlotW) + "\" height=\"" +
