@@ -183,9 +183,7 @@ TEST(HostOrderWarnings, WellOrderedCallsDrawNone) {
 TEST(HostDump, ShowsWhatAHostWantsToKnow) {
     const Result r = Host({"-"}, std::string(kWarmUp) + "refuse 9\nenable openCamera\nescape 128\ndump\n");
     ASSERT_EQ(r.status, 0) << r.out;
-    const size_t at = r.out.find("[<stdin>:9] dump");
-    ASSERT_NE(at, std::string::npos) << r.out;
-    const std::string dump = r.out.substr(at, r.out.find("\n[", at) - at);
+    const std::string dump = StepOutput(r.out, "<stdin>").At(9).Dump();
     for (const char* line : {"  initialised: yes", "  use switch: on", "  thermal level: 4 (configuration entry of level 3)",
                              "  applied: backVideo30FPS at level 4 (entry of level 3), sent at <stdin>:8",
                              "    VELO_TAG_L_CPU_MIN (0)                       300000",

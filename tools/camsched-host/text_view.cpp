@@ -56,7 +56,9 @@ void TextView::OnEvent(const Session& session, const Event& e) {
             m_folding = m_options.briefInit && e.what == StepKind::Init;
             m_folded = 0;
             if (s.kind == StepKind::Dump) {
-                std::printf("%s", FormatDump(m_state, session.label).c_str());
+                const std::string dump = FormatDump(m_state, session.label);
+                for (size_t at = 0, nl; (nl = dump.find('\n', at)) != std::string::npos; at = nl + 1)
+                    Print(e, dump.substr(at, nl - at));
             }
             break;
         }
