@@ -199,6 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"setprop", "usage: setprop NAME [VALUE]"},
                       BadLine{"setprop a b c", "usage: setprop NAME [VALUE]"},
                       BadLine{"at 5", "at 5 is before the clock (10 ms)"},
+                      BadLine{"at 3600001", "at '3600001' is not a time in milliseconds from 0 to 3600000"},
                       BadLine{"every 0 escape", "period '0' is not a number of milliseconds from 1 to 60000"},
                       BadLine{"every 33", "usage: every MILLISECONDS escape, or every off"},
                       BadLine{"dump all", "'dump' takes no arguments"},

@@ -334,6 +334,19 @@ TEST(HostTimeline, AnEmptySessionStillRenders) {
     EXPECT_NE(ReadText(svgPath).find("(no scene active)"), std::string::npos);
 }
 
+// On standard output the trace is all there is: failures and warnings go to stderr.
+TEST(HostTrace, GoesToStandardOutputAlone) {
+    const Result r = Host({"--trace", "-", "-"}, "init\nenable backVideo30FPS\nuninit\nexpect result 1\n");
+    EXPECT_EQ(r.status, 1);
+    const nlohmann::json doc = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(doc.is_discarded()) << r.out;
+    EXPECT_TRUE(doc["traceEvents"].is_array());
+    EXPECT_NE(r.err.find("<stdin>:3: warning: uninit while the configuration of backVideo30FPS is applied"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("<stdin>:4: expectation failed"), std::string::npos) << r.err;
+}
+
 TEST(HostTrace, AnOutputThatCannotBeWrittenIsTrouble) {
     const Result r = Host({"--check", "--trace", "/nonexistent/t.json", "-"}, "init\n");
     EXPECT_EQ(r.status, 2);

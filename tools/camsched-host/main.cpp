@@ -217,6 +217,7 @@ int main(int argc, char** argv) {
     text.printLog = !o.noLog;
     text.briefInit = o.briefInit;
     text.quiet = o.check || outputTaken;
+    text.warnings = outputTaken ? stderr : stdout;
     TextView view(text);
     ExpectationChecker checker(outputTaken ? stderr : stdout);
     SessionState final;

@@ -150,6 +150,7 @@ void Runner::Escape(size_t index, uint32_t count, bool periodic) {
     e.count = count;
     e.text = periodic ? "escape " + std::to_string(count) + " (every " + std::to_string(m_everyMs) + " ms)"
                       : m_session->steps[index].text;
+    const size_t first = m_session->events.size();
     m_session->Add(std::move(e));
     if (m_state.enabled.empty() && !m_idleEscapeWarned) {
         m_idleEscapeWarned = true;
@@ -158,6 +159,10 @@ void Runner::Escape(size_t index, uint32_t count, bool periodic) {
     }
     const bool r = m_table.RealTimeDetectionEscapeFunc(count);
     Result(r ? "true" : "false", r ? 1 : 0);
+    // A periodic escape that did nothing leaves nothing in the record, so a
+    // long session at a short period stays small.
+    if (periodic && !r && m_session->events.size() == first + 2)
+        m_session->events.resize(first);
 }
 
 void Runner::AdvanceTo(uint64_t target, size_t index) {

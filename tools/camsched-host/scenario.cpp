@@ -28,7 +28,7 @@ std::string TagName(int32_t id) {
 namespace {
 
 constexpr uint32_t kMaxSleepMs = 60000;
-constexpr uint64_t kMaxClockMs = 24ull * 3600 * 1000;
+constexpr uint64_t kMaxClockMs = 3600ull * 1000;  // one hour
 
 std::string Trim(const std::string& s) {
     const char* blanks = " \t\r\n";
@@ -137,6 +137,8 @@ public:
             if (!ParseInt(w[1], 0, kMaxSleepMs, &v))
                 return Fail("sleep '" + w[1] + "' is not a number of milliseconds from 0 to " +
                             std::to_string(kMaxSleepMs));
+            if (*m_clockMs + static_cast<uint64_t>(v) > kMaxClockMs)
+                return Fail("sleep " + w[1] + " takes the clock past " + std::to_string(kMaxClockMs) + " ms");
             step->kind = StepKind::Sleep;
             step->sleepMs = static_cast<uint32_t>(v);
             *m_clockMs += step->sleepMs;

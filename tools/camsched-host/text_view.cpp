@@ -37,7 +37,7 @@ void TextView::OnEvent(const Session& session, const Event& e) {
     m_state.Apply(e);
     if (m_options.quiet) {
         if (e.kind == EventKind::Warning && !e.allowed)
-            std::printf("%s:%d: warning: %s\n", session.label.c_str(), e.line, e.text.c_str());
+            std::fprintf(m_options.warnings, "%s:%d: warning: %s\n", session.label.c_str(), e.line, e.text.c_str());
         return;
     }
     switch (e.kind) {

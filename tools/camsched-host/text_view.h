@@ -3,6 +3,7 @@
 #ifndef CAMSCHED_TOOLS_TEXT_VIEW_H
 #define CAMSCHED_TOOLS_TEXT_VIEW_H
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ struct TextOptions {
     bool printLog = true;
     bool briefInit = false;
     bool quiet = false;  // --check: only unexpected warnings
+    std::FILE* warnings = stdout;  // where a quiet run prints them
 };
 
 class TextView : public SessionListener {

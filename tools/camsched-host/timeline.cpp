@@ -67,7 +67,10 @@ private:
 
 // A step chart of points between top and top+height, values 0..maxValue.
 std::string StepPath(const Canvas& c, const std::vector<Point>& points, double top, double height, int maxValue) {
-    auto y = [&](int v) { return top + height - height * static_cast<double>(v) / std::max(maxValue, 1); };
+    auto y = [&](int v) {
+        const int clamped = std::min(std::max(v, 0), std::max(maxValue, 1));
+        return top + height - height * static_cast<double>(clamped) / std::max(maxValue, 1);
+    };
     std::string d;
     bool on = false;
     for (const Point& p : points) {
