@@ -2,9 +2,12 @@
 // warnings, the trace and the timeline.
 
 #include <gtest/gtest.h>
+#if CAMSCHED_TEST_HAVE_PNG
 #include <png.h>
+#endif
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -258,22 +261,26 @@ TEST(HostTrace, MarksRefusalsAndWarnings) {
     EXPECT_EQ(t.counters.at("VELO_TAG_GPU_MIN").back().second, 350);
 }
 
-struct Png {
-    unsigned width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-};
+// rsvg-convert is a program of the build machine: it runs without the
+// emulator that starts the target's programs.
+int Render(const std::string& svg, const std::string& png) {
+    const std::string command = "rsvg-convert -o '" + png + "' '" + svg + "'";
+    return std::system(command.c_str());
+}
 
-bool ReadPng(const std::string& path, Png* out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    out->width = image.width;
-    out->height = image.height;
-    out->rgba.resize(PNG_IMAGE_SIZE(image));
-    const bool ok = png_image_finish_read(&image, nullptr, out->rgba.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    return ok;
+// Width and height from the PNG signature and IHDR chunk.
+bool PngSize(const std::string& path, unsigned* width, unsigned* height) {
+    const std::string data = ReadText(path);
+    if (data.size() < 24 || data.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || data.compare(12, 4, "IHDR") != 0)
+        return false;
+    auto be32 = [&data](size_t at) {
+        unsigned v = 0;
+        for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(data[at + i]);
+        return v;
+    };
+    *width = be32(16);
+    *height = be32(20);
+    return true;
 }
 
 TEST(HostTimeline, RendersTheExampleSession) {
@@ -306,23 +313,31 @@ TEST(HostTimeline, RendersTheExampleSession) {
 
     std::smatch size;
     ASSERT_TRUE(std::regex_search(svg, size, std::regex(R"re(<svg [^>]*width="(\d+)" height="(\d+)")re")));
-    const Result render = RunTool({"rsvg-convert", "-o", pngPath, svgPath});
-    ASSERT_EQ(render.status, 0) << render.err;
-    Png png;
-    ASSERT_TRUE(ReadPng(pngPath, &png));
-    EXPECT_EQ(png.width, std::stoul(size[1]));
-    EXPECT_EQ(png.height, std::stoul(size[2]));
-    EXPECT_GE(png.height, 600u);
+    ASSERT_EQ(Render(svgPath, pngPath), 0);
+    unsigned width = 0, height = 0;
+    ASSERT_TRUE(PngSize(pngPath, &width, &height));
+    EXPECT_EQ(width, std::stoul(size[1]));
+    EXPECT_EQ(height, std::stoul(size[2]));
+    EXPECT_GE(height, 600u);
+#if CAMSCHED_TEST_HAVE_PNG
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, pngPath.c_str()));
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+    png_image_free(&image);
     // Not blank: a good share of the picture is drawn, in several colours.
     size_t inked = 0;
     std::set<unsigned> colours;
-    for (size_t i = 0; i + 3 < png.rgba.size(); i += 4) {
-        const unsigned rgb = png.rgba[i] << 16 | png.rgba[i + 1] << 8 | png.rgba[i + 2];
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const unsigned rgb = static_cast<unsigned>(rgba[i]) << 16 | static_cast<unsigned>(rgba[i + 1]) << 8 | rgba[i + 2];
         if (rgb != 0xffffff) ++inked;
         colours.insert(rgb);
     }
-    EXPECT_GT(inked, png.rgba.size() / 4 / 20);
+    EXPECT_GT(inked, rgba.size() / 4 / 20);
     EXPECT_GT(colours.size(), 10u);
+#endif
 }
 
 TEST(HostTimeline, AnEmptySessionStillRenders) {
@@ -330,7 +345,7 @@ TEST(HostTimeline, AnEmptySessionStillRenders) {
     const std::string svgPath = dir.path() + "/e.svg", pngPath = dir.path() + "/e.png";
     const Result r = Host({"--check", "--timeline", svgPath, "-"}, "");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(RunTool({"rsvg-convert", "-o", pngPath, svgPath}).status, 0);
+    EXPECT_EQ(Render(svgPath, pngPath), 0);
     EXPECT_NE(ReadText(svgPath).find("(no scene active)"), std::string::npos);
 }
 
