@@ -7,6 +7,7 @@ PKGS=(
   libtinyxml2-dev android-liblog-dev libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
   valgrind
+  libcli11-dev nlohmann-json3-dev librsvg2-bin libpng-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

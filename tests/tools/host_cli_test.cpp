@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bounded.h"
 #include "process.h"
 #include "tool_output.h"
 
@@ -29,7 +30,7 @@ std::string Scenario(const std::string& name) { return kExamples + "/scenarios/"
 TEST(HostScenario, CameraSessionReappliesAtTheNewThermalLevel) {
     const std::string file = Scenario("camera-session.txt");
     const Result r = Host({file});
-    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
     const StepOutput steps(r.out);
     const std::string scenario = ReadText(file);
 
@@ -39,7 +40,9 @@ TEST(HostScenario, CameraSessionReappliesAtTheNewThermalLevel) {
     EXPECT_EQ(refused.Result(), "-1");
     EXPECT_TRUE(refused.Velo().empty()) << refused.Dump();
 
-    const Step& escape = steps.At(LineOf(scenario, "escape 256"));
+    // The periodic escapes of a sleep are shown under it when they did something.
+    const Step& escape = steps.At(LineOf(scenario, "sleep 4000"));
+    EXPECT_NE(escape.header.find("escape 256 (every 33 ms)"), std::string::npos) << escape.Dump();
     EXPECT_EQ(escape.Result(), "true");
     const std::vector<std::string> sent = escape.Velo();
     ASSERT_EQ(sent.size(), 3u) << escape.Dump();
@@ -48,12 +51,15 @@ TEST(HostScenario, CameraSessionReappliesAtTheNewThermalLevel) {
     EXPECT_EQ(sent[2].rfind("config 98=0 ", 0), 0u) << sent[2];
     // Level 4 has no entry of its own: the level-3 entry answers.
     EXPECT_TRUE(escape.HasLog('I', "veloSetEnable", "current level: 4 correction Level: 3")) << escape.Dump();
+    EXPECT_NE(r.out.find("[  8.948 s] [" + file + ":" + std::to_string(LineOf(scenario, "sleep 4000")) +
+                         "] escape 256 (every 33 ms)"),
+              std::string::npos);
 
-    EXPECT_EQ(steps.At(LineOf(scenario, "escape 128")).Result(), "false");
-    EXPECT_EQ(steps.At(LineOf(scenario, "escape 384")).Result(), "false");
     EXPECT_NE(r.out.find("summary: requests sent 10, refused 0"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("applied configuration: none"), std::string::npos);
     EXPECT_NE(r.out.find("active boosts: none"), std::string::npos);
+    EXPECT_NE(r.out.find("expectations: 24 checked, 0 failed"), std::string::npos);
+    EXPECT_EQ(r.out.find("warning:"), std::string::npos) << "a well-ordered session draws no warning";
 }
 
 TEST(HostScenario, ThirdPartyApplicationsAreLookedUpByApplicationName) {
@@ -83,10 +89,11 @@ TEST(HostScenario, ThirdPartyApplicationsAreLookedUpByApplicationName) {
     EXPECT_NE(r.out.find("summary: requests sent 11, refused 0"), std::string::npos) << r.out;
 }
 
+// The exit status is left to the scenario's own test: one of its expectations
+// follows the library's answer to a refused configuration request.
 TEST(HostScenario, RefusalsShowInResultsAndSummary) {
     const std::string file = Scenario("service-refusal.txt");
     const Result r = Host({file});
-    ASSERT_EQ(r.status, 0) << r.err;
     const StepOutput steps(r.out);
     const std::string scenario = ReadText(file);
 
@@ -100,10 +107,15 @@ TEST(HostScenario, RefusalsShowInResultsAndSummary) {
     EXPECT_EQ(boost.Velo()[0], "event 4420 [0] -> refused (5)");
 
     // The refused release leaves the configuration of the enable before it applied.
-    const int appliedAt = LineOf(scenario, "refuse 7") - 1;
-    EXPECT_EQ(steps.At(appliedAt + 2).Result(), "7");
+    const int releasedAt = LineOf(scenario, "refuse 7") + 1;
+    EXPECT_EQ(steps.At(releasedAt).Result(), "7");
+    const int appliedAt = LineOf(scenario, "expect applied backNormalPreview") - 3;
+    EXPECT_EQ(steps.At(appliedAt).header.find("enable backNormalPreview") != std::string::npos, true);
     EXPECT_NE(r.out.find("summary: requests sent 4, refused 3"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("(sent at " + file + ":" + std::to_string(appliedAt) + ")"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("last refusal: release 98=-1 -> refused (7) at " + file + ":" + std::to_string(releasedAt)),
+              std::string::npos)
+        << r.out;
     EXPECT_TRUE(steps.At(LineOf(scenario, "enable 60")).HasLog('E', "veloEnable", "dont find sceneMode: 60 !!!"));
 }
 
@@ -125,12 +137,20 @@ TEST(HostScenario, ReadsStandardInputAndSeedsPropertiesFromAFile) {
 TEST(HostScenario, InitFailsWithoutTheDevicesConfiguration) {
     Scratch emptyRoot;
     const Result r = RunTool({kHost, "--device-root", emptyRoot.path(), "--key", kKey, "-"}, "init\nenable backNormalPreview\n");
-    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 3) << "a failed init has a status of its own";
     const StepOutput steps(r.out, "<stdin>");
     EXPECT_EQ(steps.At(1).Result(), "-1");
     EXPECT_TRUE(steps.At(1).HasLog('E', "Initialize", "XML GetInstance failed")) << steps.At(1).Dump();
     EXPECT_EQ(steps.At(2).Result(), "-1");
     EXPECT_NE(r.out.find("summary: requests sent 0, refused 0"), std::string::npos);
+
+    // A scenario that expects the failure passes; one that expects success fails.
+    const Result expected =
+        RunTool({kHost, "--device-root", emptyRoot.path(), "--key", kKey, "-"}, "init\nexpect result -1\n");
+    EXPECT_EQ(expected.status, 0) << expected.out;
+    const Result wrong =
+        RunTool({kHost, "--device-root", emptyRoot.path(), "--key", kKey, "-"}, "init\nexpect result 0\n");
+    EXPECT_EQ(wrong.status, 1) << wrong.out;
 }
 
 TEST(HostScenario, BriefInitFoldsTheLoadsInfoLinesOnly) {
@@ -152,9 +172,10 @@ class HostBadLine : public ::testing::TestWithParam<BadLine> {};
 // A bad line is reported with its file and line before anything runs.
 TEST_P(HostBadLine, IsReportedWithFileAndLineAndNothingRuns) {
     Scratch dir;
-    const std::string file = dir.Write("bad.txt", std::string("# a scenario\ninit\n") + GetParam().line + "\nuninit\n");
+    const std::string file =
+        dir.Write("bad.txt", std::string("# a scenario\nsleep 10\n") + GetParam().line + "\nuninit\n");
     const Result r = Host({file});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(file + ":3: " + GetParam().message), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
 }
@@ -176,7 +197,21 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"sleep 60001", "sleep '60001' is not a number of milliseconds from 0 to 60000"},
                       BadLine{"init now", "'init' takes no arguments"},
                       BadLine{"setprop", "usage: setprop NAME [VALUE]"},
-                      BadLine{"setprop a b c", "usage: setprop NAME [VALUE]"}));
+                      BadLine{"setprop a b c", "usage: setprop NAME [VALUE]"},
+                      BadLine{"at 5", "at 5 is before the clock (10 ms)"},
+                      BadLine{"at 3600001", "at '3600001' is not a time in milliseconds from 0 to 3600000"},
+                      BadLine{"every 0 escape", "period '0' is not a number of milliseconds from 1 to 60000"},
+                      BadLine{"every 33", "usage: every MILLISECONDS escape, or every off"},
+                      BadLine{"dump all", "'dump' takes no arguments"},
+                      BadLine{"expect", "usage: expect result|velo|level|applied|log|warning"},
+                      BadLine{"expect result maybe", "result 'maybe' is neither a 32-bit number nor true or false"},
+                      BadLine{"expect velo config VELO_TAG_NOPE=1", "'VELO_TAG_NOPE=1' is not TAG=VALUE"},
+                      BadLine{"expect velo config VELO_TAG_L_CPU_MIN=x", "value of 'VELO_TAG_L_CPU_MIN=x' is not"},
+                      BadLine{"expect velo event CAMERA_NOPE", "boost command 'CAMERA_NOPE' is neither"},
+                      BadLine{"expect velo event CAMERA_OPEN later", "expected start or end after the command"},
+                      BadLine{"expect log X text", "log priority 'X' is not one of E, W, I, D, V"},
+                      BadLine{"expect log I", "usage: expect log PRIORITY TEXT"},
+                      BadLine{"expect warning loud", "usage: expect warning NAME (one of uninit-while-applied"}));
 
 TEST(HostCommandLine, ReportsProblemsWithExitStatusTwo) {
     const Result noLib = RunTool({kHost, "--lib", "/nonexistent/libcamschedVelo.so", "-"}, "init\n");
@@ -189,14 +224,21 @@ TEST(HostCommandLine, ReportsProblemsWithExitStatusTwo) {
 
     const Result unknown = RunTool({kHost, "--frobnicate"});
     EXPECT_EQ(unknown.status, 2);
-    EXPECT_NE(unknown.err.find("unknown option --frobnicate"), std::string::npos);
+    EXPECT_NE(unknown.err.find("--frobnicate"), std::string::npos) << unknown.err;
+    EXPECT_NE(unknown.err.find("Try 'camsched-host --help'"), std::string::npos) << unknown.err;
 
     const Result missing = RunTool({kHost, "--key"});
     EXPECT_EQ(missing.status, 2);
-    EXPECT_NE(missing.err.find("option --key needs a value"), std::string::npos);
+    EXPECT_NE(missing.err.find("--key"), std::string::npos) << missing.err;
+
+    Scratch dir;
+    const std::string scenario = dir.Write("s.txt", "init\n");
+    const Result overwrite = RunTool({kHost, "--trace", scenario, scenario});
+    EXPECT_EQ(overwrite.status, 2);
+    EXPECT_EQ(ReadText(scenario), "init\n") << "an input is never overwritten";
 
     const Result setpropFails = RunTool({kHost, "-"}, "setprop bad=name 1\n");
-    EXPECT_EQ(setpropFails.status, 1);
+    EXPECT_EQ(setpropFails.status, 2);
     EXPECT_NE(setpropFails.err.find("<stdin>:1: cannot set property 'bad=name'"), std::string::npos) << setpropFails.err;
 }
 
@@ -204,8 +246,31 @@ TEST(HostCommandLine, HelpDocumentsEveryScenarioCommand) {
     const Result r = RunTool({kHost, "--help"});
     EXPECT_EQ(r.status, 0);
     for (const char* word : {"init", "uninit", "use", "enable SCENE", "disable SCENE", "escape COUNT", "setprop NAME",
-                             "refuse CODE", "sleep MS", "--lib", "--device-root", "--key", "--properties", "summary"})
+                             "refuse CODE", "sleep MS", "at MS", "every MS escape", "every off", "dump",
+                             "expect result", "expect velo config", "expect velo event", "expect velo release",
+                             "expect velo none", "expect level", "expect applied", "expect log", "expect warning",
+                             "--lib", "--device-root", "--key", "--properties", "--check", "--real-time", "--trace",
+                             "--timeline", "--version", "Exit status", "summary"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+TEST(HostCommandLine, VersionIsTheLibrarys) {
+    const Result r = RunTool({kHost, "--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind(std::string("camsched-host ") + GetZrTesselVersion(nullptr), 0), 0u) << r.out;
+}
+
+TEST(HostCommandLine, OptionsTakeTheirValueJoinedOrApart) {
+    Scratch dir;
+    const std::string joined = dir.path() + "/joined.json", apart = dir.path() + "/apart.json";
+    const Result r = RunTool({kHost, "--device-root=" + kDevice, "--key=" + kKey, "--trace=" + joined, "--check",
+                              "-"},
+                             "init\n");
+    EXPECT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_TRUE(Exists(joined));
+    const Result s = RunTool({kHost, "--device-root", kDevice, "--key", kKey, "--trace", apart, "--check", "-"}, "init\n");
+    EXPECT_EQ(s.status, 0) << s.err << s.out;
+    EXPECT_TRUE(Exists(apart));
 }
 
 }  // namespace

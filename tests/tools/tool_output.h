@@ -62,7 +62,11 @@ public:
     // label: the scenario as the host names it; empty accepts any.
     explicit StepOutput(const std::string& out, const std::string& label = std::string()) {
         Step* current = nullptr;
-        for (const std::string& l : Lines(out)) {
+        for (std::string l : Lines(out)) {
+            // camsched-host puts the virtual time, "[  1.250 s] ", before every line.
+            if (l.size() > 3 && l[0] == '[' && l.find(" s] ") != std::string::npos &&
+                l.find(" s] ") < l.find(']'))
+                l.erase(0, l.find(" s] ") + 4);
             if (!l.empty() && l[0] == '[') {
                 const size_t close = l.find("] ");
                 const size_t colon = l.rfind(':', close);

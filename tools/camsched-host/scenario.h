@@ -5,11 +5,31 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace camsched_tools {
 
-enum class StepKind { Init, Uninit, Use, Enable, Disable, Escape, SetProp, Refuse, Sleep };
+enum class StepKind { Init, Uninit, Use, Enable, Disable, Escape, SetProp, Refuse, Sleep, At, Every, Dump, Expect };
+
+enum class ExpectKind { Result, VeloConfig, VeloEvent, VeloRelease, VeloNone, Level, Applied, Log, Warning };
+
+// What an "expect" line asks for.
+struct Expectation {
+    ExpectKind kind = ExpectKind::Result;
+    std::string result;  // Result: "-1", "0", "true", ...
+    std::vector<std::pair<int32_t, int32_t>> settings;  // VeloConfig, in order
+    int32_t command = 0;  // VeloEvent
+    int eventArg = 1;     // VeloEvent: 0 start, -1 end, 1 either
+    int level = 0;        // Level
+    std::string applied;  // Applied: "none" or a scene name
+    char priority = 'I';  // Log: the logcat letter
+    std::string text;     // Log: a part of the message; Warning: its name
+};
+
+// The names of the order warnings, as "expect warning" writes them.
+extern const char* const kWarningNames[];
+bool IsWarningName(const std::string& name);
 
 struct Step {
     StepKind kind = StepKind::Init;
@@ -27,6 +47,12 @@ struct Step {
     std::string propValue;
     int32_t code = 0;       // Refuse
     uint32_t sleepMs = 0;   // Sleep
+    uint64_t atMs = 0;      // At: the clock's new reading
+    uint32_t everyMs = 0;   // Every: the period, 0 stops the periodic escape
+    Expectation expect;     // Expect
+
+    // The warnings the "expect warning" lines right after this one allow.
+    std::vector<std::string> allowedWarnings;
 };
 
 struct ScenarioError {
@@ -37,6 +63,9 @@ struct ScenarioError {
 // Parses a whole scenario. Returns false at the first bad line, with error
 // telling which and why; steps then holds the lines before it.
 bool ParseScenario(std::istream& in, std::vector<Step>* steps, ScenarioError* error);
+
+// "VELO_TAG_B_CPU_MIN" for 6; the number itself for an id without a name.
+std::string TagName(int32_t id);
 
 }  // namespace camsched_tools
 

@@ -1,0 +1,372 @@
+// camsched-host's views of a session: the clock, expectations, dump, order
+// warnings, the trace and the timeline.
+
+#include <gtest/gtest.h>
+#if CAMSCHED_TEST_HAVE_PNG
+#include <png.h>
+#endif
+
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "tool_output.h"
+
+namespace camsched_tools_test {
+namespace {
+
+const std::string kHost = CAMSCHED_HOST_EXE;
+const std::string kExamples = CAMSCHED_EXAMPLES_DIR;
+const std::string kDevice = CAMSCHED_EXAMPLE_DEVICE;
+const std::string kKey = kExamples + "/demo.key";
+const std::string kSession = kExamples + "/scenarios/camera-session.txt";
+
+Result Host(const std::vector<std::string>& args, const std::string& input = std::string()) {
+    std::vector<std::string> argv = {kHost, "--device-root", kDevice, "--key", kKey};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunTool(argv, input);
+}
+
+// Applies backVideo30FPS at level 0, then works out level 4 without applying.
+const char kWarmUp[] =
+    "init\n"
+    "enable backVideo30FPS\n"
+    "setprop vendor.debug.camera.sched.debug.enable 1\n"
+    "setprop vendor.debug.camera.sched.temperature 44\n"
+    "enable backVideo30FPS duration=12000\n";
+
+struct ExpectCase {
+    const char* expect;   // checked against line 2, "enable backVideo30FPS" at level 0
+    const char* failure;  // empty: the expectation holds
+};
+
+class HostExpectation : public ::testing::TestWithParam<ExpectCase> {};
+
+// Each kind of expectation holds for the right answer and fails with
+// FILE:LINE, what was expected and what came.
+TEST_P(HostExpectation, HoldsOrFailsWithFileLineAndWhatCame) {
+    Scratch dir;
+    const std::string file = dir.Write("s.txt", std::string("init\nenable backVideo30FPS\n") + GetParam().expect + "\n");
+    const Result r = Host({"--check", file});
+    const std::string failure = GetParam().failure;
+    if (failure.empty()) {
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.out.find("expectation failed"), std::string::npos) << r.out;
+    } else {
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find(file + ":3: expectation failed: " + failure), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("expectations: 1 checked, 1 failed"), std::string::npos) << r.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, HostExpectation,
+    ::testing::Values(
+        ExpectCase{"expect result 0", ""},
+        ExpectCase{"expect result -1", "expected result -1, came result 0"},
+        ExpectCase{"expect level 0", ""},
+        ExpectCase{"expect level 3", "expected thermal level 3, came thermal level 0"},
+        ExpectCase{"expect applied backVideo30FPS", ""},
+        ExpectCase{"expect applied none", "expected applied none, came applied backVideo30FPS"},
+        ExpectCase{"expect log I backVideo30FPS process veloEnable OK", ""},
+        ExpectCase{"expect log E backVideo30FPS process veloEnable OK", "expected log E 'backVideo30FPS process veloEnable OK', came no such line"},
+        ExpectCase{"expect velo config VELO_TAG_L_CPU_MIN=1017600 VELO_TAG_L_CPU_MAX=1804800 VELO_TAG_M_CPU_MIN=1555200 "
+                   "VELO_TAG_M_CPU_MAX=2227200 VELO_TAG_B_CPU_MIN=1209600 VELO_TAG_B_CPU_MAX=2841600 VELO_TAG_GPU_MIN=350 "
+                   "VELO_TAG_DDR_MIN=2092 93=85 95=65",
+                   ""},
+        // With the duration entry written out, it is compared as well.
+        ExpectCase{"expect velo config 98=1 0=1017600", "expected configuration VELO_TAG_SETCONIFG_DURATION=1 VELO_TAG_L_CPU_MIN=1017600, came configuration VELO_TAG_SETCONIFG_DURATION=0 VELO_TAG_L_CPU_MIN=1017600 VELO_TAG_L_CPU_MAX=1804800"},
+        // Exactly these settings: one missing is a failure.
+        ExpectCase{"expect velo config VELO_TAG_L_CPU_MIN=1017600", "expected configuration VELO_TAG_L_CPU_MIN=1017600, came configuration VELO_TAG_L_CPU_MIN=1017600 "
+                   "VELO_TAG_L_CPU_MAX=1804800"},
+        ExpectCase{"expect velo event CAMERA_OPEN", "expected event CAMERA_OPEN (4420), came no boost event"},
+        ExpectCase{"expect velo release", "expected release, came no release"},
+        ExpectCase{"expect velo none", "expected no request to the Velo service, came config 98=0 0=1017600"},
+        ExpectCase{"expect warning enable-while-applied", "expected warning enable-while-applied, came no such warning"}));
+
+TEST(HostExpectations, VeloExpectationsTakeTheLinesRequestsInOrder) {
+    const Result r = Host({"--check", "-"}, std::string(kWarmUp) +
+                                                "escape 128\n"
+                                                "expect result true\n"
+                                                "expect velo release\n"
+                                                "expect velo config VELO_TAG_L_CPU_MIN=300000 VELO_TAG_L_CPU_MAX=1612800 "
+                                                "3=633600 4=1555200 6=787200 7=2131200 9=220 12=1017 93=89 95=69\n"
+                                                "expect velo release\n"
+                                                "expect level 4\n"
+                                                "enable openCamera\n"
+                                                "expect velo event CAMERA_OPEN start\n"
+                                                "disable openCamera\n"
+                                                "expect velo event 4420 end\n");
+    EXPECT_EQ(r.status, 1) << r.out;
+    // The escape sent one release; the second "expect velo release" finds none.
+    EXPECT_NE(r.out.find("<stdin>:10: expectation failed: expected release, came no release"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("expectations: 7 checked, 1 failed"), std::string::npos) << r.out;
+}
+
+TEST(HostClock, LinesCarryTheVirtualTimeAndEveryDrivesTheEscape) {
+    const Result r = Host({"-"}, std::string(kWarmUp) +
+                                     "at 1000\n"
+                                     "every 33 escape\n"
+                                     "sleep 4300\n"
+                                     "expect velo release\n"
+                                     "every off\n"
+                                     "sleep 60000\n"
+                                     "enable openCamera\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("[  0.000 s] [<stdin>:1] init"), std::string::npos) << r.out;
+    // Count 128 falls 128 periods after the every line, and it acts: the level changed.
+    EXPECT_NE(r.out.find("[  5.224 s] [<stdin>:8] escape 128 (every 33 ms)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[  5.224 s]   => true"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(127 periodic escapes with nothing to do)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[ 65.300 s] [<stdin>:12] enable openCamera"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("escape 131"), std::string::npos) << "every off stops the escape";
+}
+
+TEST(HostClock, RealTimeWaitsAndTheVirtualClockDoesNot) {
+    using Clock = std::chrono::steady_clock;
+    const auto t0 = Clock::now();
+    const Result real = Host({"--real-time", "--check", "-"}, "sleep 300\nat 400\n");
+    const auto realMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+    EXPECT_EQ(real.status, 0);
+    EXPECT_GE(realMs, 400);
+
+    const auto t1 = Clock::now();
+    const Result virt = Host({"--check", "-"}, "sleep 60000\nsleep 60000\nsleep 60000\n");
+    const auto virtMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t1).count();
+    EXPECT_EQ(virt.status, 0);
+    EXPECT_LT(virtMs, 60000) << "three virtual minutes must not be waited for";
+}
+
+struct WarningCase {
+    const char* name;
+    const char* scenario;  // draws the warning on its last line
+};
+
+class HostOrderWarning : public ::testing::TestWithParam<WarningCase> {};
+
+// A call the library accepts but a host should not make is shown; an
+// "expect warning" line right after it silences it and checks it came.
+TEST_P(HostOrderWarning, IsShownUnlessExpected) {
+    const std::string scenario = std::string("init\n") + GetParam().scenario;
+    const Result shown = Host({"-"}, scenario);
+    EXPECT_EQ(shown.status, 0) << shown.out;
+    EXPECT_NE(shown.out.find(std::string("[") + GetParam().name + "]"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("order warnings: 1"), std::string::npos) << shown.out;
+
+    const Result silenced = Host({"-"}, scenario + "expect warning " + GetParam().name + "\n");
+    EXPECT_EQ(silenced.status, 0) << silenced.out;
+    EXPECT_EQ(silenced.out.find("  warning: "), std::string::npos) << silenced.out;
+    EXPECT_NE(silenced.out.find("order warnings: 0"), std::string::npos) << silenced.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, HostOrderWarning,
+    ::testing::Values(WarningCase{"uninit-while-applied", "enable backVideo30FPS\nuninit\n"},
+                      WarningCase{"escape-without-scene", "enable backVideo30FPS\ndisable backVideo30FPS\nescape 128\n"},
+                      WarningCase{"disable-without-enable", "disable backNormalPreview\n"},
+                      WarningCase{"enable-while-applied", "enable backVideo30FPS\nenable backNormalPreview\n"}));
+
+TEST(HostOrderWarnings, WellOrderedCallsDrawNone) {
+    const Result r = Host({"-"},
+                          "init\nenable openCamera\ndisable backNormalPreview app=x\n"  // never enabled: warned
+                          "enable backVideo30FPS\nescape 128\nenable backVideo30FPS\ndisable backVideo30FPS\n"
+                          "enable thirdPartyApp app=a\ndisable thirdPartyApp app=a\nuninit\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("order warnings: 1"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[disable-without-enable]"), std::string::npos) << r.out;
+}
+
+TEST(HostDump, ShowsWhatAHostWantsToKnow) {
+    const Result r = Host({"-"}, std::string(kWarmUp) + "refuse 9\nenable openCamera\nescape 128\ndump\n");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string dump = StepOutput(r.out, "<stdin>").At(9).Dump();
+    for (const char* line : {"  initialised: yes", "  use switch: on", "  thermal level: 4 (configuration entry of level 3)",
+                             "  applied: backVideo30FPS at level 4 (entry of level 3), sent at <stdin>:8",
+                             "    VELO_TAG_L_CPU_MIN (0)                       300000",
+                             "    VELO_TAG_SCHED_DOWNMIGRATE (95)              69", "  active boosts: none",
+                             "  last refusal: event 4420 [0] -> refused (9) at <stdin>:7"})
+        EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
+}
+
+// The tracks of the example session, read back from the trace.
+struct Tracks {
+    std::map<std::string, std::vector<std::pair<long long, int>>> counters;  // name: (ts, value)
+    std::vector<std::tuple<std::string, long long, long long>> slices;       // name, ts, dur
+    std::multiset<std::string> instants;                                    // cat: name
+};
+
+Tracks ReadTrace(const std::string& path) {
+    Tracks t;
+    const nlohmann::json doc = nlohmann::json::parse(ReadText(path), nullptr, false);
+    EXPECT_FALSE(doc.is_discarded()) << "trace is not JSON";
+    if (doc.is_discarded() || !doc.contains("traceEvents") || !doc["traceEvents"].is_array()) return t;
+    for (const auto& e : doc["traceEvents"]) {
+        const std::string ph = e.value("ph", "");
+        EXPECT_TRUE(e.contains("name") && e.contains("pid")) << e.dump();
+        if (ph == "C")
+            t.counters[e["name"]].emplace_back(e["ts"].get<long long>(), e["args"]["value"].get<int>());
+        else if (ph == "X")
+            t.slices.emplace_back(e["name"], e["ts"].get<long long>(), e["dur"].get<long long>());
+        else if (ph == "i")
+            t.instants.insert(e["cat"].get<std::string>() + ": " + e["name"].get<std::string>());
+        else
+            EXPECT_EQ(ph, "M") << e.dump();
+    }
+    return t;
+}
+
+TEST(HostTrace, HoldsTheTracksTheExampleSessionRequested) {
+    Scratch dir;
+    const std::string trace = dir.path() + "/t.json";
+    const Result r = Host({"--check", "--trace", trace, kSession});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const Tracks t = ReadTrace(trace);
+
+    // One track per tag the two configuration requests set; the duration entry has none.
+    std::set<std::string> names;
+    for (const auto& kv : t.counters) names.insert(kv.first);
+    EXPECT_EQ(names, (std::set<std::string>{"VELO_TAG_L_CPU_MIN", "VELO_TAG_L_CPU_MAX", "VELO_TAG_M_CPU_MIN",
+                                            "VELO_TAG_M_CPU_MAX", "VELO_TAG_B_CPU_MIN", "VELO_TAG_B_CPU_MAX",
+                                            "VELO_TAG_GPU_MIN", "VELO_TAG_DDR_MIN", "VELO_TAG_SCHED_UPMIGRATE",
+                                            "VELO_TAG_SCHED_DOWNMIGRATE", "thermal level"}));
+    // Level 0 at 0.5 s, the level-3 entry from the escape at 8.948 s, released at 14 s.
+    using Track = std::vector<std::pair<long long, int>>;
+    EXPECT_EQ(t.counters.at("VELO_TAG_L_CPU_MIN"), (Track{{500000, 1017600}, {8948000, 0}, {8948000, 300000}, {14000000, 0}}));
+    EXPECT_EQ(t.counters.at("VELO_TAG_DDR_MIN"), (Track{{500000, 2092}, {8948000, 0}, {8948000, 1017}, {14000000, 0}}));
+    EXPECT_EQ(t.counters.at("thermal level"), (Track{{500000, 0}, {5500000, 4}}));
+
+    using Slices = std::vector<std::tuple<std::string, long long, long long>>;
+    EXPECT_EQ(t.slices, (Slices{{"backVideo30FPS", 500000, 13500000},
+                                {"CAMERA_OPEN (4420)", 0, 400000},
+                                {"CAMERA_CLOSE (4421)", 14000000, 300000}}));
+    EXPECT_EQ(t.instants, (std::multiset<std::string>{"escape: escape 256 => true", "level: level 4"}));
+}
+
+TEST(HostTrace, MarksRefusalsAndWarnings) {
+    Scratch dir;
+    const std::string trace = dir.path() + "/t.json";
+    Host({"--check", "--trace", trace, kExamples + "/scenarios/service-refusal.txt"});
+    const Tracks t = ReadTrace(trace);
+    EXPECT_EQ(t.instants.count("refusal: event 4420 [0] -> refused (5)"), 1u);
+    EXPECT_EQ(t.instants.count("refusal: release 98=-1 -> refused (7)"), 1u);
+    EXPECT_EQ(t.instants.count("warning: uninit-while-applied"), 1u);
+    // Still applied at the end: the counters end on the requested values.
+    EXPECT_EQ(t.counters.at("VELO_TAG_GPU_MIN").back().second, 350);
+}
+
+// rsvg-convert is a program of the build machine: it runs without the
+// emulator that starts the target's programs.
+int Render(const std::string& svg, const std::string& png) {
+    const std::string command = "rsvg-convert -o '" + png + "' '" + svg + "'";
+    return std::system(command.c_str());
+}
+
+// Width and height from the PNG signature and IHDR chunk.
+bool PngSize(const std::string& path, unsigned* width, unsigned* height) {
+    const std::string data = ReadText(path);
+    if (data.size() < 24 || data.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || data.compare(12, 4, "IHDR") != 0)
+        return false;
+    auto be32 = [&data](size_t at) {
+        unsigned v = 0;
+        for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(data[at + i]);
+        return v;
+    };
+    *width = be32(16);
+    *height = be32(20);
+    return true;
+}
+
+TEST(HostTimeline, RendersTheExampleSession) {
+    Scratch dir;
+    const std::string svgPath = dir.path() + "/t.svg", pngPath = dir.path() + "/t.png";
+    const Result r = Host({"--check", "--timeline", svgPath, kSession});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string svg = ReadText(svgPath);
+
+    // One series per requested tag, the thermal level, slices as in the scenario.
+    std::set<std::string> tags;
+    const std::regex series(R"re(<path class="series" data-tag="([A-Z_0-9]+)")re");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), series); it != std::sregex_iterator(); ++it)
+        tags.insert((*it)[1]);
+    EXPECT_EQ(tags.size(), 10u);
+    EXPECT_EQ(tags.count("VELO_TAG_B_CPU_MAX"), 1u);
+    EXPECT_NE(svg.find("<path class=\"series level\""), std::string::npos);
+    auto count = [&svg](const std::string& needle) {
+        size_t n = 0;
+        for (size_t at = svg.find(needle); at != std::string::npos; at = svg.find(needle, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<rect class=\"slice\" data-scene=\"backVideo30FPS\""), 1u);
+    EXPECT_EQ(count("<rect class=\"boost\""), 2u);
+    EXPECT_EQ(count("class=\"mark escape\""), 1u);
+    EXPECT_EQ(count("class=\"mark refusal\""), 0u);
+    for (const char* label : {"time (s)", "CPU cluster floors and ceilings (kHz)", "GPU (MHz)", "DDR (MHz)",
+                              "thermal level", "refusal by the Velo service"})
+        EXPECT_NE(svg.find(label), std::string::npos) << label;
+
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(svg, size, std::regex(R"re(<svg [^>]*width="(\d+)" height="(\d+)")re")));
+    ASSERT_EQ(Render(svgPath, pngPath), 0);
+    unsigned width = 0, height = 0;
+    ASSERT_TRUE(PngSize(pngPath, &width, &height));
+    EXPECT_EQ(width, std::stoul(size[1]));
+    EXPECT_EQ(height, std::stoul(size[2]));
+    EXPECT_GE(height, 600u);
+#if CAMSCHED_TEST_HAVE_PNG
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, pngPath.c_str()));
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+    png_image_free(&image);
+    // Not blank: a good share of the picture is drawn, in several colours.
+    size_t inked = 0;
+    std::set<unsigned> colours;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const unsigned rgb = static_cast<unsigned>(rgba[i]) << 16 | static_cast<unsigned>(rgba[i + 1]) << 8 | rgba[i + 2];
+        if (rgb != 0xffffff) ++inked;
+        colours.insert(rgb);
+    }
+    EXPECT_GT(inked, rgba.size() / 4 / 20);
+    EXPECT_GT(colours.size(), 10u);
+#endif
+}
+
+TEST(HostTimeline, AnEmptySessionStillRenders) {
+    Scratch dir;
+    const std::string svgPath = dir.path() + "/e.svg", pngPath = dir.path() + "/e.png";
+    const Result r = Host({"--check", "--timeline", svgPath, "-"}, "");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Render(svgPath, pngPath), 0);
+    EXPECT_NE(ReadText(svgPath).find("(no scene active)"), std::string::npos);
+}
+
+// On standard output the trace is all there is: failures and warnings go to stderr.
+TEST(HostTrace, GoesToStandardOutputAlone) {
+    const Result r = Host({"--trace", "-", "-"}, "init\nenable backVideo30FPS\nuninit\nexpect result 1\n");
+    EXPECT_EQ(r.status, 1);
+    const nlohmann::json doc = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(doc.is_discarded()) << r.out;
+    EXPECT_TRUE(doc["traceEvents"].is_array());
+    EXPECT_NE(r.err.find("<stdin>:3: warning: uninit while the configuration of backVideo30FPS is applied"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("<stdin>:4: expectation failed"), std::string::npos) << r.err;
+}
+
+TEST(HostTrace, AnOutputThatCannotBeWrittenIsTrouble) {
+    const Result r = Host({"--check", "--trace", "/nonexistent/t.json", "-"}, "init\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot write trace /nonexistent/t.json"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace camsched_tools_test

@@ -1,0 +1,136 @@
+#include "expectations.h"
+
+#include <cstdio>
+
+#include "dump.h"
+#include "log_sink.h"
+#include "schedVelo.h"
+
+namespace camsched_tools {
+namespace {
+
+bool IsConfig(const VeloCall& c) { return !c.isEvent && !c.IsRelease(); }
+bool IsEvent(const VeloCall& c) { return c.isEvent; }
+bool IsRelease(const VeloCall& c) { return c.IsRelease(); }
+
+std::string Settings(const std::vector<std::pair<int32_t, int32_t>>& s) {
+    std::string out;
+    for (const auto& kv : s) out += (out.empty() ? "" : " ") + TagName(kv.first) + "=" + std::to_string(kv.second);
+    return out;
+}
+
+std::string Describe(const Expectation& e) {
+    switch (e.kind) {
+        case ExpectKind::Result: return "result " + e.result;
+        case ExpectKind::VeloConfig: return "configuration " + Settings(e.settings);
+        case ExpectKind::VeloEvent:
+            return "event " + CommandName(e.command) + (e.eventArg == 0 ? " start" : e.eventArg == -1 ? " end" : "");
+        case ExpectKind::VeloRelease: return "release";
+        case ExpectKind::VeloNone: return "no request to the Velo service";
+        case ExpectKind::Level: return "thermal level " + std::to_string(e.level);
+        case ExpectKind::Applied: return "applied " + e.applied;
+        case ExpectKind::Log: return std::string("log ") + e.priority + " '" + e.text + "'";
+        case ExpectKind::Warning: return "warning " + e.text;
+    }
+    return std::string();
+}
+
+}  // namespace
+
+const Event* ExpectationChecker::NextVelo(const Session& session, size_t* cursor, bool (*wanted)(const VeloCall&)) {
+    if (*cursor < m_actionStart) *cursor = m_actionStart;
+    for (; *cursor < session.events.size(); ++*cursor) {
+        const Event& ev = session.events[*cursor];
+        if (ev.kind == EventKind::Velo && wanted(ev.call)) return &session.events[(*cursor)++];
+    }
+    return nullptr;
+}
+
+std::string ExpectationChecker::Check(const Session& session, const Expectation& e) {
+    const size_t end = session.events.size() - 1;  // the expect line's own step event
+    switch (e.kind) {
+        case ExpectKind::Result: {
+            const Event* last = nullptr;
+            for (size_t i = m_actionStart; i < end; ++i)
+                if (session.events[i].kind == EventKind::Result) last = &session.events[i];
+            if (!last) return "no result (the line calls no entry function)";
+            return last->result == e.result ? std::string() : "result " + last->result;
+        }
+        case ExpectKind::VeloConfig: {
+            const Event* ev = NextVelo(session, &m_configCursor, IsConfig);
+            if (!ev) return "no configuration request";
+            std::vector<std::pair<int32_t, int32_t>> sent;
+            for (size_t i = 0; i < ev->call.ids.size(); ++i)
+                sent.emplace_back(ev->call.ids[i], i < ev->call.values.size() ? ev->call.values[i] : 0);
+            bool withDuration = false;
+            for (const auto& kv : e.settings) withDuration |= kv.first == ZrVeloSched::kTagDuration;
+            if (!withDuration && !sent.empty() && sent.front().first == ZrVeloSched::kTagDuration)
+                sent.erase(sent.begin());
+            if (sent == e.settings) return std::string();
+            return "configuration " + Settings(sent) + (ev->call.Accepted() ? "" : " (refused)");
+        }
+        case ExpectKind::VeloEvent: {
+            const Event* ev = NextVelo(session, &m_eventCursor, IsEvent);
+            if (!ev) return "no boost event";
+            const int arg = ev->call.ids.empty() ? 0 : ev->call.ids[0];
+            if (ev->call.first == e.command && (e.eventArg == 1 || e.eventArg == arg)) return std::string();
+            return "event " + CommandName(ev->call.first) + (arg == 0 ? " start" : " end");
+        }
+        case ExpectKind::VeloRelease: {
+            const Event* ev = NextVelo(session, &m_releaseCursor, IsRelease);
+            if (!ev) return "no release";
+            // The pair counts as one release; take its second request too.
+            for (size_t i = m_releaseCursor; i < end; ++i) {
+                if (session.events[i].kind != EventKind::Velo) continue;
+                if (session.events[i].call.IsRelease()) m_releaseCursor = i + 1;
+                break;
+            }
+            return std::string();
+        }
+        case ExpectKind::VeloNone:
+            for (size_t i = m_actionStart; i < end; ++i)
+                if (session.events[i].kind == EventKind::Velo) return FormatCall(session.events[i].call);
+            return std::string();
+        case ExpectKind::Level:
+            if (m_state.level == e.level) return std::string();
+            return m_state.level < 0 ? "no level worked out yet" : "thermal level " + std::to_string(m_state.level);
+        case ExpectKind::Applied: {
+            const std::string now = m_state.applied ? m_state.appliedScene : "none";
+            return now == e.applied ? std::string() : "applied " + now;
+        }
+        case ExpectKind::Log: {
+            static const char letters[] = "??VDIWEF";
+            for (size_t i = m_actionStart; i < end; ++i) {
+                const Event& ev = session.events[i];
+                if (ev.kind != EventKind::Log || ev.priority < 0 || ev.priority > 7) continue;
+                if (letters[ev.priority] == e.priority && ev.text.find(e.text) != std::string::npos)
+                    return std::string();
+            }
+            return "no such line";
+        }
+        case ExpectKind::Warning:
+            for (size_t i = m_actionStart; i < end; ++i)
+                if (session.events[i].kind == EventKind::Warning && session.events[i].warning == e.text)
+                    return std::string();
+            return "no such warning";
+    }
+    return std::string();
+}
+
+void ExpectationChecker::OnEvent(const Session& session, const Event& ev) {
+    m_state.Apply(ev);
+    if (ev.kind != EventKind::Step || ev.periodic) return;
+    const Step& s = session.steps[ev.step];
+    if (s.kind != StepKind::Expect) {
+        m_actionStart = session.events.size() - 1;
+        return;
+    }
+    ++m_checked;
+    const std::string came = Check(session, s.expect);
+    if (came.empty()) return;
+    ++m_failed;
+    std::fprintf(m_out, "%s:%d: expectation failed: expected %s, came %s\n", session.label.c_str(), s.line,
+                Describe(s.expect).c_str(), came.c_str());
+}
+
+}  // namespace camsched_tools

@@ -1,0 +1,286 @@
+#include "runner.h"
+
+#include <android/log.h>
+#include <cutils/properties.h>
+#include <dlfcn.h>
+#include <lumenperf_host.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <thread>
+
+#include "log_sink.h"
+#include "scene_names.h"
+
+namespace camsched_tools {
+namespace {
+
+bool IsConfiguredScene(int32_t scene) {
+    return static_cast<uint32_t>(scene) > ZrVeloSched::kLastBasicScene && SceneNameOf(scene) != nullptr;
+}
+
+// The key under which the library looks a configured scene up.
+std::string SceneKey(const Step& s) {
+    const char* name = SceneNameOf(s.scene);
+    std::string key = name ? name : std::to_string(s.scene);
+    if (key == "thirdPartyApp") key += "::" + s.app;
+    return key;
+}
+
+std::string Describe(const Step& s) {
+    if (s.kind != StepKind::Enable && s.kind != StepKind::Disable) return s.text;
+    std::string d = s.kind == StepKind::Enable ? "enable " : "disable ";
+    const char* name = SceneNameOf(s.scene);
+    d += name ? std::string(name) + " (scene " + std::to_string(s.scene) + ")"
+              : "scene " + std::to_string(s.scene) + " (no such scene)";
+    if (!s.app.empty()) d += " app " + s.app;
+    if (s.durationMs != 0) d += " duration " + std::to_string(s.durationMs) + " ms";
+    return d;
+}
+
+}  // namespace
+
+Runner::Runner(Session* session, bool realTime) : m_session(session), m_realTime(realTime) {
+    std::memset(&m_table, 0, sizeof m_table);
+    m_session->listeners.insert(m_session->listeners.begin(), this);
+    SetLogHandler([this](int prio, const std::string& tag, const std::string& msg) { OnLog(prio, tag, msg); });
+    veloHostSetObserver(&Runner::Observe, this);
+}
+
+Runner::~Runner() {
+    veloHostSetObserver(nullptr, nullptr);
+    SetLogHandler(LogHandler());
+    for (auto it = m_session->listeners.begin(); it != m_session->listeners.end(); ++it) {
+        if (*it == this) {
+            m_session->listeners.erase(it);
+            break;
+        }
+    }
+}
+
+bool Runner::Load(const std::string& path) {
+    m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!m_handle) {
+        const char* why = dlerror();
+        std::fprintf(stderr, "camsched-host: cannot load %s: %s\n", path.c_str(), why ? why : "?");
+        return false;
+    }
+    dlerror();
+    void* sym = dlsym(m_handle, "SchedVeloEntry");
+    if (!sym) {
+        std::fprintf(stderr, "camsched-host: %s has no SchedVeloEntry\n", path.c_str());
+        return false;
+    }
+    auto entry = reinterpret_cast<SchedVeloEntryFn>(sym);
+    entry(&m_table);
+    if (m_table.size != sizeof m_table || !m_table.InitializeFunc || !m_table.IsUseVeloEnabledFunc ||
+        !m_table.veloEnableFunc || !m_table.veloDisableFunc || !m_table.RealTimeDetectionEscapeFunc ||
+        !m_table.UnInitializeFunc) {
+        std::fprintf(stderr, "camsched-host: SchedVeloEntry of %s left the table incomplete\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void Runner::OnEvent(const Session&, const Event& event) { m_state.Apply(event); }
+
+Event Runner::At(EventKind kind) const {
+    Event e;
+    e.kind = kind;
+    e.timeMs = m_clockMs;
+    e.line = m_line;
+    e.step = m_step;
+    return e;
+}
+
+void Runner::Observe(void* user, const VeloHostCall* call) {
+    Runner* self = static_cast<Runner*>(user);
+    Event e = self->At(EventKind::Velo);
+    e.call = CopyCall(*call);
+    self->m_session->Add(std::move(e));
+}
+
+void Runner::OnLog(int priority, const std::string& tag, const std::string& message) {
+    Event e = At(EventKind::Log);
+    e.priority = priority;
+    e.tag = tag;
+    e.text = message;
+    m_session->Add(std::move(e));
+
+    // The level the library works out for a request shows in its lookup line.
+    static const std::regex lookup(R"(thermalLevel: (-?\d+) input Level: (-?\d+))");
+    std::smatch m;
+    if (tag == "ZrVeloSched" && std::regex_search(message, m, lookup)) {
+        const int level = std::atoi(m[1].str().c_str());
+        const int correction = std::atoi(m[2].str().c_str());
+        if (level != m_level || correction != m_correction) {
+            m_level = level;
+            m_correction = correction;
+            Event l = At(EventKind::Level);
+            l.level = level;
+            l.correction = correction;
+            m_session->Add(std::move(l));
+        }
+    }
+}
+
+void Runner::Result(const std::string& text, int value) {
+    Event e = At(EventKind::Result);
+    e.result = text;
+    e.value = value;
+    m_session->Add(std::move(e));
+}
+
+void Runner::Warn(size_t index, const char* name, const std::string& text) {
+    Event e = At(EventKind::Warning);
+    e.warning = name;
+    e.text = text;
+    for (const std::string& allowed : m_session->steps[index].allowedWarnings)
+        if (allowed == name) e.allowed = true;
+    m_session->Add(std::move(e));
+}
+
+void Runner::Escape(size_t index, uint32_t count, bool periodic) {
+    Event e = At(EventKind::Step);
+    e.what = StepKind::Escape;
+    e.periodic = periodic;
+    e.count = count;
+    e.text = periodic ? "escape " + std::to_string(count) + " (every " + std::to_string(m_everyMs) + " ms)"
+                      : m_session->steps[index].text;
+    const size_t first = m_session->events.size();
+    m_session->Add(std::move(e));
+    if (m_state.enabled.empty() && !m_idleEscapeWarned) {
+        m_idleEscapeWarned = true;
+        Warn(index, "escape-without-scene",
+             "escape with no configured scene enabled: the library may re-apply the last configuration");
+    }
+    const bool r = m_table.RealTimeDetectionEscapeFunc(count);
+    Result(r ? "true" : "false", r ? 1 : 0);
+    // A periodic escape that did nothing leaves nothing in the record, so a
+    // long session at a short period stays small.
+    if (periodic && !r && m_session->events.size() == first + 2)
+        m_session->events.resize(first);
+}
+
+void Runner::AdvanceTo(uint64_t target, size_t index) {
+    auto wait = [this](uint64_t until) {
+        if (m_realTime && until > m_clockMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(until - m_clockMs));
+        m_clockMs = until;
+    };
+    while (m_everyMs != 0 && m_nextEscapeMs <= target) {
+        wait(m_nextEscapeMs);
+        m_nextEscapeMs += m_everyMs;
+        Escape(index, ++m_escapeCount, true);
+    }
+    wait(target);
+}
+
+bool Runner::Run() {
+    for (size_t i = 0; i < m_session->steps.size(); ++i)
+        if (!RunStep(i)) return false;
+    m_session->Add(At(EventKind::End));
+    return true;
+}
+
+bool Runner::RunStep(size_t index) {
+    const Step& s = m_session->steps[index];
+    m_step = index;
+    m_line = s.line;
+    Event e = At(EventKind::Step);
+    e.what = s.kind;
+    e.text = Describe(s);
+    e.sceneMode = s.scene;
+    e.count = s.count;
+    const bool sceneStep = s.kind == StepKind::Enable || s.kind == StepKind::Disable;
+    if (sceneStep) {
+        e.configured = IsConfiguredScene(s.scene);
+        e.scene = e.configured ? SceneKey(s) : std::string(SceneNameOf(s.scene) ? SceneNameOf(s.scene) : "");
+    }
+    const bool configured = e.configured;
+    const std::string key = e.scene;
+    if (s.kind != StepKind::Escape) m_session->Add(std::move(e));
+
+    switch (s.kind) {
+        case StepKind::Init: {
+            const int r = m_table.InitializeFunc();
+            Result(std::to_string(r), r);
+            if (r == 0) {
+                Event u = At(EventKind::UseSwitch);
+                u.use = m_table.IsUseVeloEnabledFunc();
+                m_session->Add(std::move(u));
+            } else {
+                const bool checked = index + 1 < m_session->steps.size() &&
+                                     m_session->steps[index + 1].kind == StepKind::Expect &&
+                                     m_session->steps[index + 1].expect.kind == ExpectKind::Result;
+                if (!checked) m_initFailed = true;
+            }
+            break;
+        }
+        case StepKind::Uninit:
+            if (m_state.applied)
+                Warn(index, "uninit-while-applied",
+                     "uninit while the configuration of " + m_state.appliedScene +
+                         " is applied: the library releases nothing");
+            m_table.UnInitializeFunc();
+            Result("done", 0);
+            break;
+        case StepKind::Use: {
+            const bool r = m_table.IsUseVeloEnabledFunc();
+            Result(r ? "true" : "false", r ? 1 : 0);
+            break;
+        }
+        case StepKind::Enable:
+        case StepKind::Disable: {
+            if (configured && s.kind == StepKind::Enable) {
+                m_idleEscapeWarned = false;
+                if (m_state.applied && m_state.appliedScene != key)
+                    Warn(index, "enable-while-applied",
+                         "enable of " + key + " while the configuration of " + m_state.appliedScene + " is applied");
+            }
+            if (configured && s.kind == StepKind::Disable && !m_state.enabled.count(key))
+                Warn(index, "disable-without-enable",
+                     "disable of " + key + ", which was not enabled: the library releases whatever is applied");
+            VeloSetParam p{};
+            p.sceneMode = static_cast<sceneMode>(s.scene);
+            p.appName = s.app;
+            p.durationMs = s.durationMs;
+            const int r = s.kind == StepKind::Enable ? m_table.veloEnableFunc(p) : m_table.veloDisableFunc(p);
+            Result(std::to_string(r), r);
+            break;
+        }
+        case StepKind::Escape:
+            Escape(index, s.count, false);
+            break;
+        case StepKind::SetProp:
+            if (property_set(s.propName.c_str(), s.propValue.c_str()) != 0) {
+                std::fflush(stdout);
+                std::fprintf(stderr, "camsched-host: %s:%d: cannot set property '%s'\n", m_session->label.c_str(),
+                             s.line, s.propName.c_str());
+                return false;
+            }
+            break;
+        case StepKind::Refuse:
+            veloHostQueueResult(s.code);
+            break;
+        case StepKind::Sleep:
+            AdvanceTo(m_clockMs + s.sleepMs, index);
+            break;
+        case StepKind::At:
+            AdvanceTo(s.atMs, index);
+            break;
+        case StepKind::Every:
+            m_everyMs = s.everyMs;
+            m_nextEscapeMs = m_clockMs + s.everyMs;
+            break;
+        case StepKind::Dump:
+        case StepKind::Expect:
+            break;
+    }
+    return true;
+}
+
+}  // namespace camsched_tools
