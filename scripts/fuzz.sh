@@ -6,7 +6,7 @@
 # Usage: scripts/fuzz.sh [target...]   (default: every target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh base
 
 BUILD=${BUILD:-build-target-fuzz}
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
