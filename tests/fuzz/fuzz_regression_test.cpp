@@ -103,14 +103,10 @@ TEST(FormatFuzzFind, PaddedWideStringsCutByCount) {
     Replay(CamschedFuzzFormat, "fuzz_format", "padded-wide-strings-cut-by-count");
 }
 
-TEST(FuzzCorpus, Format) {
-    ReplayCorpus(CamschedFuzzFormat, "fuzz_format");
-}
+TEST(FuzzCorpus, Format) { ReplayCorpus(CamschedFuzzFormat, "fuzz_format"); }
 #endif
 
-TEST(FuzzCorpus, CopyFill) {
-    ReplayCorpus(CamschedFuzzCopyFill, "fuzz_copy_fill");
-}
+TEST(FuzzCorpus, CopyFill) { ReplayCorpus(CamschedFuzzCopyFill, "fuzz_copy_fill"); }
 
 TEST(FuzzCorpus, ConfigLoader) {
     CamschedFuzzConfigLoaderInitialize(nullptr, nullptr);
