@@ -1,5 +1,6 @@
 # The load-time lookup structures against a plain walk over the tree. Needs
-# the cipher double (tests/sched/CMakeLists.txt) and the configuration
+# the cipher double (tests/doubles; its folder is looked up in
+# tests/sched/CMakeLists.txt) and the configuration
 # generator the benchmarks share (tests/support).
 set(_perf_dir ${CMAKE_CURRENT_LIST_DIR})
 
