@@ -1,7 +1,7 @@
 # The load-time lookup structures against a plain walk over the tree. Needs
 # the cipher double (tests/doubles; its folder is looked up in
-# tests/sched/CMakeLists.txt) and the configuration
-# generator the benchmarks share (tests/support).
+# tests/sched/CMakeLists.txt) and the configuration generator it shares with
+# the benchmarks (tests/support).
 set(_perf_dir ${CMAKE_CURRENT_LIST_DIR})
 
 add_executable(sched_perf_tests
