@@ -40,7 +40,8 @@ void Run(Entry entry, const std::vector<uint8_t>& bytes) {
     entry(copy.empty() ? nullptr : copy.data(), copy.size());
 }
 
-void Replay(Entry entry, const std::string& target, const std::string& name) {
+// Unused where no target has a named find yet (the format target is x86-64 only).
+[[maybe_unused]] void Replay(Entry entry, const std::string& target, const std::string& name) {
     const std::string path = kFuzzDir + "/regressions/" + target + "/" + name;
     const std::vector<uint8_t> bytes = ReadFile(path);
     ASSERT_FALSE(bytes.empty()) << path;
