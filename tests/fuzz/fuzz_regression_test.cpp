@@ -104,6 +104,12 @@ TEST(FormatFuzzFind, PaddedWideStringsCutByCount) {
     Replay(CamschedFuzzFormat, "fuzz_format", "padded-wide-strings-cut-by-count");
 }
 
+// "%357f" into room for it: a field exactly as wide as the engine's default
+// floating-point buffer left no room for the NUL and printed nothing.
+TEST(FormatFuzzFind, FloatFieldAsWideAsTheDefaultBuffer) {
+    Replay(CamschedFuzzFormat, "fuzz_format", "float-field-as-wide-as-default-buffer");
+}
+
 TEST(FuzzCorpus, Format) { ReplayCorpus(CamschedFuzzFormat, "fuzz_format"); }
 #endif
 
