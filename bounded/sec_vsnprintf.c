@@ -170,10 +170,12 @@ SEC_INLINE char *SecDecimal32(char *end, uint32_t v)
         uint32_t r = v % 100;
         v /= 100;
         p -= 2;
+        /* NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): r < 100 */
         memcpy(p, secDigitPairs + 2 * r, 2);
     }
     if (v >= 10) {
         p -= 2;
+        /* NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): v < 100 */
         memcpy(p, secDigitPairs + 2 * v, 2);
     } else if (v != 0) {
         *--p = (char)('0' + v);
@@ -492,6 +494,7 @@ static SEC_NOINLINE void SecConvertFloat(SecWriter *w, SecConversion *cv, char *
     secFormatTable[SEC_TRANSITION_BASE + secFormatTable[*(f)] * SEC_STATE_COUNT + (st)]
 
 /* Jumps to the action of state next. */
+/* NOLINTNEXTLINE(bugprone-macro-parentheses): a statement, not an expression */
 #define SEC_GO_ANY(next) goto *secStateLabels[(next)]
 
 /* The same, testing first for the two states that most often follow the
@@ -880,6 +883,7 @@ on_conversion: {
     }
 
 integer: {
+    /* NOLINTNEXTLINE(bugprone-branch-clone): length types that coincide on LP64 */
     SEC_READ_INTEGER(args, cv, value);
     char *p = bufEnd;
     if (value == 0) {

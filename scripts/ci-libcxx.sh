@@ -1,22 +1,11 @@
 #!/usr/bin/env bash
 # Builds with clang and libc++ (the device's standard library, which fixes the
 # layout of VeloSetParam), GoogleTest compiled from Debian's sources for it,
-# and runs the whole test suite. Installs what it needs; needs root (or sudo).
+# and runs the whole test suite. Installs what it needs (scripts/install-deps.sh);
+# needs root (or sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
-
-SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO=sudo
-PKGS=(clang libc++-14-dev libc++abi-14-dev googletest)
-missing=()
-for p in "${PKGS[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "${missing[@]}"
-fi
+./scripts/install-deps.sh base libcxx
 
 BUILD=${BUILD:-build-target-libcxx}
 JOBS=${JOBS:-$(nproc)}

@@ -6,7 +6,7 @@
 # (unset: report only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh base
 
 BUILD=${BUILD:-build-target-coverage}
 JOBS=${JOBS:-$(nproc)}

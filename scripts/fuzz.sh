@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs each for FUZZ_SECONDS (default 60) from its committed seed corpus.
+# and runs each for FUZZ_SECONDS (default 60) from its committed seed corpus
+# and the inputs of its earlier finds (fuzz/regressions).
 # Fails on any finding (crash, sanitizer report, leak, timeout, out-of-memory);
 # the input that caused it is left in fuzz/corpus-work/artifacts/.
 # Usage: scripts/fuzz.sh [target...]   (default: every target)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh base
 
 BUILD=${BUILD:-build-target-fuzz}
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
@@ -30,9 +31,12 @@ for t in "${TARGETS[@]}"; do
   mkdir -p "$WORK/$t"
   extra=()
   [ -f "fuzz/${t#fuzz_}.dict" ] && extra+=("-dict=fuzz/${t#fuzz_}.dict")
+  # The inputs of earlier finds (tests/fuzz replays them) seed the run too.
+  finds=()
+  [ -d "fuzz/regressions/$t" ] && finds+=("fuzz/regressions/$t")
   "$BUILD/fuzz/$t" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$WORK/artifacts/$t-" "${extra[@]}" \
-    "$WORK/$t" "fuzz/corpus/$t" >"$WORK/$t.log" 2>&1 &
+    "$WORK/$t" "fuzz/corpus/$t" "${finds[@]}" >"$WORK/$t.log" 2>&1 &
   pids[$t]=$!
 done
 

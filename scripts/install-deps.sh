@@ -1,20 +1,59 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, tests, tools and benchmarks need.
-# Idempotent; needs root (or sudo).
+# Installs the Debian packages of the named groups; every script calls it
+# for the groups it needs. Idempotent; needs root (or sudo).
+#
+#   scripts/install-deps.sh [group...]   default: base
+#
+#   base     compilers, CMake, the library's and the tests' dependencies
+#   bench    Google Benchmark and stb (the benchmarks' peer)
+#   leaks    valgrind, for leaks.sh where LeakSanitizer cannot run
+#   aarch64  the cross compiler, qemu-user and the arm64 -dev packages
+#   libcxx   LLVM's libc++ and GoogleTest's sources to build against it
+#   lint     clang-format and clang-tidy
+#   all      every group
 set -euo pipefail
-PKGS=(
-  build-essential cmake pkg-config clang lld llvm libclang-rt-14-dev binutils
-  libtinyxml2-dev android-liblog-dev libssl-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
-  valgrind
-  libcli11-dev nlohmann-json3-dev librsvg2-bin libpng-dev
-)
+
+group_packages() {
+  case "$1" in
+    base) echo build-essential cmake pkg-config clang lld llvm libclang-rt-14-dev binutils \
+                libtinyxml2-dev android-liblog-dev libssl-dev googletest libgtest-dev libgmock-dev \
+                libcli11-dev nlohmann-json3-dev librsvg2-bin libpng-dev ;;
+    bench) echo libbenchmark-dev libstb-dev ;;
+    leaks) echo valgrind ;;
+    aarch64) echo g++-aarch64-linux-gnu qemu-user \
+                  libtinyxml2-dev:arm64 android-liblog-dev:arm64 libssl-dev:arm64 \
+                  libgtest-dev:arm64 libgmock-dev:arm64 ;;
+    libcxx) echo clang libc++-14-dev libc++abi-14-dev googletest ;;
+    lint) echo clang-format-14 clang-tidy-14 ;;
+    *) echo "install-deps.sh: unknown group '$1'" >&2; return 1 ;;
+  esac
+}
+
+GROUPS_WANTED=("$@")
+[ ${#GROUPS_WANTED[@]} -gt 0 ] || GROUPS_WANTED=(base)
+if [ "${GROUPS_WANTED[*]}" = all ]; then GROUPS_WANTED=(base bench leaks aarch64 libcxx lint); fi
+
+PKGS=()
+for g in "${GROUPS_WANTED[@]}"; do
+  list=$(group_packages "$g") || exit 2
+  read -r -a more <<<"$list"
+  PKGS+=("${more[@]}")
+done
+
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
+
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
+for p in "${missing[@]}"; do
+  case "$p" in
+    *:arm64)
+      dpkg --print-foreign-architectures | grep -qx arm64 || $SUDO dpkg --add-architecture arm64
+      break ;;
+  esac
+done
 $SUDO apt-get update
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "${missing[@]}"

@@ -7,7 +7,7 @@
 # leak, the suite runs under valgrind memcheck instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh base leaks
 JOBS=${JOBS:-$(nproc)}
 
 probe_dir=$(mktemp -d)

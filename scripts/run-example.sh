@@ -7,7 +7,7 @@
 #   ./scripts/run-example.sh [SCENARIO]   default: examples/scenarios/camera-session.txt
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh base
 
 BUILD=${BUILD:-build}
 JOBS=${JOBS:-$(nproc)}

@@ -269,6 +269,8 @@ int schedVeloService::TemperatureMapLevel(int& temperature) {
             m_currentLevel = exact->second;
         } else {
             // Nearest step below; a temperature below every step gets the top level.
+            // Its lines name the lambda ("operator()") as the function: log readers know them so.
+            // NOLINTBEGIN(bugprone-lambda-function-name)
             auto nearestLevel = [](int temp) {
                 int index = 0;
                 for (const auto& step : levelValueMap) VELO_LOGI("levelValue[%d] %d", index++, step.first);
@@ -283,6 +285,7 @@ int schedVeloService::TemperatureMapLevel(int& temperature) {
                           top->first);
                 return top->second;
             };
+            // NOLINTEND(bugprone-lambda-function-name)
             m_currentLevel = nearestLevel(temperature);
             VELO_LOGE("dont find temperature Level: %d please check it!!! tolerance errors level is :%d", temperature,
                       m_currentLevel);

@@ -232,6 +232,8 @@ TEST_F(DeviceBuildFile, LinksTheLibrariesCMakeLinks) {
         {"camsched::tinyxml2", "libtinyxml2"}, {"camsched::liblog", "liblog"},
         {"cutils", "libcutils"},               {"lumenperf_client", "liblumenperf_client"},
         {"c_CamCipher", "libc_CamCipher"},     {"Threads::Threads", ""},
+        // The project's own compile options; the device build states its cflags.
+        {"camsched_options", ""},
     };
     const std::vector<std::string>& shared = Prop("shared_libs");
     const std::set<std::string> listed(shared.begin(), shared.end());

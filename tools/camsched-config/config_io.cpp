@@ -33,6 +33,7 @@ void RemoveTree(const std::string& path) {
         while (dirent* e = readdir(d)) {
             const std::string name = e->d_name;
             if (name == "." || name == "..") continue;
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation): one path per entry, not hot
             const std::string child = path + "/" + name;
             struct stat st;
             if (lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode))

@@ -90,10 +90,10 @@ std::string DefaultLibrary() {
     if (n <= 0) return "libcamschedVelo.so";
     std::string dir(self, static_cast<size_t>(n));
     dir.erase(dir.find_last_of('/'));
-    const std::string lib = dir + "/../lib/libcamschedVelo.so";
+    std::string lib = dir + "/../lib/libcamschedVelo.so";
     char* real = realpath(lib.c_str(), nullptr);
     if (!real) return lib;
-    const std::string resolved = real;
+    std::string resolved = real;
     std::free(real);
     return resolved;
 }

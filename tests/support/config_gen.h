@@ -2,8 +2,8 @@
 // switch, one run of scene elements, then the temperature table, indented
 // the way the files are written by hand. Shared by the benchmarks (files of
 // a given size) and the tests (random files).
-#ifndef CAMSCHED_BENCH_CONFIG_GEN_H
-#define CAMSCHED_BENCH_CONFIG_GEN_H
+#ifndef CAMSCHED_TESTS_CONFIG_GEN_H
+#define CAMSCHED_TESTS_CONFIG_GEN_H
 
 #include <algorithm>
 #include <cstdint>
@@ -141,4 +141,4 @@ inline std::vector<Scene> SizedScenes(int entries, int tagsPerEntry, const std::
 
 }  // namespace camsched_gen
 
-#endif  // CAMSCHED_BENCH_CONFIG_GEN_H
+#endif  // CAMSCHED_TESTS_CONFIG_GEN_H
