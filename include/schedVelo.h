@@ -89,32 +89,32 @@ static_assert(offsetof(VeloSetParam, durationMs) == offsetof(VeloSetParam, appNa
               "durationMs follows appName without padding");
 
 // The 64-byte table the host owns and SchedVeloEntry fills. Any slot may be
-// called from any thread. "Locks" below is the library's one mutex; calls that
-// hold it wait for each other, and it is held while the Velo service is
-// called, so a slow service delays them.
+// called from any thread. "The lock" below is the library's one mutex: the
+// calls that take it run one at a time, and it stays held while the Velo
+// service is called, so a slow service holds back every one of them.
 struct SchedVeloEntryTable {
     uint32_t size;          // set to 64
     uint8_t reserved[12];   // left as the host wrote it
     // Loads and decrypts the configuration. 0 on success or when already
     // initialised (nothing is read again); -1 when the file cannot be loaded
-    // or the actuator fails. No lock. Until it succeeds, enable and disable
-    // return -1.
+    // or the actuator fails. Takes the lock. Until it succeeds, enable and
+    // disable return -1.
     int (*InitializeFunc)();
     // The configuration's use switch from the last successful load; false
     // before one. Only advice: the library serves requests either way. No lock.
     bool (*IsUseVeloEnabledFunc)();
-    // Scene begins. Basic scenes (0..8): one boost event, 0 or -1 when the
-    // service refuses it. Configured scenes: one configuration request, 0 when
-    // sent and accepted, -1 when refused (not initialised, unknown scene,
-    // level above 7, no usable entry, duration above 10000 ms, or the service
-    // refused it). One configuration is applied at a time: a new one replaces
+    // Scene begins; -1 until InitializeFunc has succeeded. Basic scenes
+    // (0..8): one boost event, 0 when accepted, -1 when refused. Configured
+    // scenes: one configuration request, 0 when accepted, -1 when refused
+    // (unknown scene, level above 7, no usable entry, duration above
+    // 10000 ms, or the service refused it). One configuration is applied at a time: a new one replaces
     // the old without a release. Holds the lock, and blocks on the service.
     int (*veloEnableFunc)(VeloSetParam& param);
-    // Scene ends. Basic scenes: the end event, 0 or -1. Configured scenes:
-    // releases whatever configuration is applied, whichever scene it names;
-    // 0 also when nothing was applied, -1 when not initialised or unknown
-    // scene, otherwise the service's refusal code (the configuration then
-    // stays applied). No lock; blocks on the service.
+    // Scene ends; -1 until InitializeFunc has succeeded. Basic scenes: the
+    // end event, 0 or -1. Configured scenes: releases whatever configuration
+    // is applied, whichever scene it names; 0 also when nothing was applied,
+    // -1 for an unknown scene, otherwise the service's refusal code (the
+    // configuration then stays applied, and the next disable tries again). Holds the lock, and blocks on the service.
     int (*veloDisableFunc)(VeloSetParam& param);
     // Acts only when count is a multiple of 128: true when the last applied
     // configuration was released and re-sent at a new thermal level, false
