@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <clocale>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
@@ -200,6 +202,16 @@ TEST_F(RoutineLogTest, ErrorLinesOfTheExampleConfiguration) {
               (std::vector<std::string>{"GetLevelByTemperation: temperation dont map leve, please check it!!!",
                                         "TemperatureMapLevel: dont find temperature Level: 39 please check it!!! "
                                         "tolerance errors level is :0"}));
+}
+
+// Backs docs/integration.md, "wctomb and mbtowc": a host that loads the
+// library with RTLD_LOCAL keeps the C library's conversions.
+TEST_F(RoutineLogTest, DlopenedLibraryLeavesTheHostsConversionsAlone) {
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    wchar_t wc = 0;
+    EXPECT_EQ(std::mbtowc(&wc, "\xc3", 1), -1);
+    std::mbtowc(nullptr, nullptr, 0);
+    std::setlocale(LC_ALL, "C");
 }
 
 }  // namespace
