@@ -6,7 +6,7 @@ PKGS=(
   build-essential cmake pkg-config clang lld llvm libclang-rt-14-dev binutils
   libtinyxml2-dev android-liblog-dev libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
-  valgrind
+  valgrind blueprint-tools
 )
 missing=()
 for p in "${PKGS[@]}"; do
