@@ -129,8 +129,10 @@ TEST_F(ContractTest, SlowServiceHoldsBackTheCallsThatTakeTheLock) {
         EXPECT_EQ(table.InitializeFunc(), 0);
         ++finished;
     });
-    // These two answer at once.
+    // These two answer at once; the init above, once it has the lock, reads
+    // the file again and the others still get what they would have.
     EXPECT_TRUE(IsUseVelo());
+    UnInit();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(finished.load(), 0);
 
