@@ -95,8 +95,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const bool ok = Session(table);
+    bool ok = Session(table);
+    if (dlclose(handle) != 0) {
+        std::fprintf(stderr, "host: dlclose: %s\n", dlerror());
+        ok = false;
+    }
     std::printf("host: session %s\n", ok ? "done" : "FAILED");
-    dlclose(handle);
     return ok ? 0 : 1;
 }
