@@ -15,9 +15,9 @@
 #include <cutils/properties.h>
 
 #include "cipher_feed.h"
-#include "schedVelo.h"
 #include "schedVeloParam.h"
 #include "schedVeloService.h"
+#include "schedVeloVocabulary.h"
 
 using namespace ZrVeloSched;
 

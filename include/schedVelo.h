@@ -1,15 +1,13 @@
 // Host-facing interface of libcamschedVelo.so: the scene enumeration, the
-// request record, the entry table and the constant vocabulary shared by the
-// scheduler's units.
+// request record and the entry table. The vocabulary tables are the
+// library's own (src/schedVeloVocabulary.h) and are not exported.
+// docs/integration.md has the whole contract of the six functions.
 #ifndef CAMSCHED_SCHEDVELO_H
 #define CAMSCHED_SCHEDVELO_H
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
-#include <unordered_map>
-#include <utility>
 
 #define SCHEDVELO_EXPORT __attribute__((visibility("default")))
 
@@ -90,15 +88,44 @@ static_assert(offsetof(VeloSetParam, appName) == alignof(std::string),
 static_assert(offsetof(VeloSetParam, durationMs) == offsetof(VeloSetParam, appName) + sizeof(std::string),
               "durationMs follows appName without padding");
 
-// The 64-byte table the host owns and SchedVeloEntry fills.
+// The 64-byte table the host owns and SchedVeloEntry fills. Any slot may be
+// called from any thread. "The lock" below is the library's one mutex: the
+// calls that take it run one at a time, and it stays held while the Velo
+// service is called, so a slow service holds back every one of them.
 struct SchedVeloEntryTable {
-    uint32_t size;
-    uint8_t reserved[12];
+    uint32_t size;          // set to 64
+    uint8_t reserved[12];   // left as the host wrote it
+    // Loads and decrypts the configuration. 0 on success or when already
+    // initialised (nothing is read again); -1 when the file cannot be loaded
+    // or the actuator fails. Takes the lock. Until it succeeds, enable and
+    // disable return -1.
     int (*InitializeFunc)();
+    // The configuration's use switch from the last successful load; false
+    // before one. Only advice: the library serves requests either way. No lock.
     bool (*IsUseVeloEnabledFunc)();
+    // Scene begins; -1 until InitializeFunc has succeeded. Basic scenes
+    // (0..8): one boost event, 0 when accepted, -1 when refused. Configured
+    // scenes: one configuration request, 0 when accepted, -1 when refused
+    // (unknown scene, level above 7, no usable entry, duration above
+    // 10000 ms, or the service refused it). One configuration is applied at a time: a new one replaces
+    // the old without a release. Holds the lock, and blocks on the service.
     int (*veloEnableFunc)(VeloSetParam& param);
+    // Scene ends; -1 until InitializeFunc has succeeded. Basic scenes: the
+    // end event, 0 or -1. Configured scenes: releases whatever configuration
+    // is applied, whichever scene it names; 0 also when nothing was applied,
+    // -1 for an unknown scene, otherwise the service's refusal code (the
+    // configuration then stays applied, and the next disable tries again). Holds the lock, and blocks on the service.
     int (*veloDisableFunc)(VeloSetParam& param);
+    // Acts only when count is a multiple of 128: true when the last applied
+    // configuration was released and re-sent at a new thermal level, false
+    // when there was nothing to do or a step failed (a refused re-send leaves
+    // it released and the next multiple of 128 retries). Call it only while a
+    // configured scene is active: it does not know whether the host disabled
+    // the scene. Holds the lock, and blocks on the service.
     bool (*RealTimeDetectionEscapeFunc)(unsigned int count);
+    // Marks the library uninitialised. Releases nothing: disable before it.
+    // Afterwards enable and disable return -1 until InitializeFunc, which
+    // reads the configuration again. No lock.
     void (*UnInitializeFunc)();
 };
 static_assert(sizeof(SchedVeloEntryTable) == 64, "the host allocates 64 bytes");
@@ -110,6 +137,8 @@ static_assert(offsetof(SchedVeloEntryTable, InitializeFunc) == 16 &&
                   offsetof(SchedVeloEntryTable, UnInitializeFunc) == 56,
               "slot offsets are part of the host interface");
 
+// Fills the table: size and the six slots. Null does nothing. Keeps no
+// pointer to the table and creates no state; may be called any number of times.
 extern "C" SCHEDVELO_EXPORT void SchedVeloEntry(SchedVeloEntryTable* table);
 using SchedVeloEntryFn = void (*)(SchedVeloEntryTable* table);
 
@@ -136,12 +165,6 @@ constexpr int32_t kTagDuration = 98;   // "VELO_TAG_SETCONIFG_DURATION"
 constexpr int32_t kTagLCpuMax = 1;
 constexpr int32_t kTagMCpuMax = 4;
 constexpr int32_t kTagBCpuMax = 7;
-
-// Constant vocabulary, complete before the host can reach SchedVeloEntry.
-extern const std::unordered_map<sceneMode, std::string> sceneNameMap;
-extern const std::map<int32_t, int32_t> levelValueMap;
-extern const std::unordered_map<sceneMode, std::pair<VeloCmdIdEnum, std::string>> boostCmdMap;
-extern const std::map<std::string, int32_t> tagIdMap;
 
 }  // namespace ZrVeloSched
 

@@ -6,6 +6,7 @@
 #include "lumenperf_client.h"
 #include "schedVeloLog.h"
 #include "schedVeloService.h"
+#include "schedVeloVocabulary.h"
 
 namespace ZrVeloSched {
 namespace {

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "CamCipher.h"
-#include "schedVelo.h"
 #include "schedVeloLog.h"
+#include "schedVeloVocabulary.h"
 
 namespace ZrVeloSched {
 

@@ -1,7 +1,7 @@
 #include "schedVeloParamIndex.h"
 
-#include "schedVelo.h"
 #include "schedVeloParam.h"
+#include "schedVeloVocabulary.h"
 
 namespace ZrVeloSched {
 namespace {

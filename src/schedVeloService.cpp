@@ -7,6 +7,7 @@
 
 #include "schedVeloImpl.h"
 #include "schedVeloLog.h"
+#include "schedVeloVocabulary.h"
 
 namespace ZrVeloSched {
 namespace {

@@ -1,6 +1,6 @@
 // The fixed identifiers shared with the host, the Velo service and the
 // configuration file. Plain data: built while the library loads, never changed.
-#include "schedVelo.h"
+#include "schedVeloVocabulary.h"
 
 namespace ZrVeloSched {
 

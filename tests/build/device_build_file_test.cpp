@@ -138,6 +138,8 @@ private:
 
 struct CMakeLibrary {
     std::set<std::string> sources;  // relative to the source root
+    std::set<std::string> bounded;  // the bounds-checked routines among them
+    std::set<std::string> testSources;  // of the suites the device test module runs
     std::vector<std::string> links;
     std::vector<std::string> linkOptions;
 };
@@ -168,7 +170,11 @@ CMakeLibrary ReadCMakeLibrary() {
         std::string field;
         while (std::getline(f, field, '\t')) fields.push_back(field);
         if (fields.size() == 3 && fields[0] == "source" && IsCompiled(fields[2])) {
-            lib.sources.insert(RelativeToRoot(fields[1], fields[2]));
+            const std::string source = RelativeToRoot(fields[1], fields[2]);
+            lib.sources.insert(source);
+            if (source.compare(0, 8, "bounded/") == 0) lib.bounded.insert(source);
+        } else if (fields.size() == 3 && fields[0] == "test_source" && IsCompiled(fields[2])) {
+            lib.testSources.insert(RelativeToRoot(fields[1], fields[2]));
         } else if (fields.size() == 2 && fields[0] == "link") {
             lib.links.push_back(fields[1]);
         } else if (fields.size() == 2 && fields[0] == "option") {
@@ -186,25 +192,32 @@ protected:
 
         std::string text;
         ASSERT_TRUE(ReadFile(kRoot + "/Android.bp", &text)) << kRoot << "/Android.bp";
-        std::vector<Module> modules;
         std::string error;
         ASSERT_TRUE(BlueprintReader(text).Read(&modules, &error)) << "Android.bp: " << error;
-        for (const Module& m : modules) {
-            auto name = m.props.find("name");
-            if (m.type == "cc_library_shared" && name != m.props.end() && name->second.size() == 1 &&
-                name->second[0] == "libcamschedVelo") {
-                device = m;
-                found = true;
-            }
-        }
-        ASSERT_TRUE(found) << "Android.bp has no cc_library_shared named libcamschedVelo";
+        const Module* library = Find("cc_library_shared", "libcamschedVelo");
+        ASSERT_NE(library, nullptr) << "Android.bp has no cc_library_shared named libcamschedVelo";
+        device = *library;
     }
 
     const std::vector<std::string>& Prop(const std::string& name) { return device.props[name]; }
 
+    // The module of this type and name (any name when empty), or null.
+    const Module* Find(const std::string& type, const std::string& name) const {
+        for (const Module& m : modules) {
+            auto n = m.props.find("name");
+            const bool named = n != m.props.end() && n->second.size() == 1;
+            if (m.type == type && (name.empty() || (named && n->second[0] == name))) return &m;
+        }
+        return nullptr;
+    }
+    static std::vector<std::string> Of(const Module& m, const std::string& prop) {
+        auto it = m.props.find(prop);
+        return it == m.props.end() ? std::vector<std::string>{} : it->second;
+    }
+
     CMakeLibrary cmake;
+    std::vector<Module> modules;
     Module device;
-    bool found = false;
 };
 
 TEST_F(DeviceBuildFile, ListsEverySourceOfTheLibrary) {
@@ -263,6 +276,61 @@ TEST_F(DeviceBuildFile, UsesTheSameVersionScriptAndWarnings) {
     for (const char* warning : {"-Wall", "-Wextra", "-Werror"}) {
         EXPECT_EQ(flags.count(warning), 1u) << warning << " missing from the cflags of libcamschedVelo";
     }
+}
+
+TEST_F(DeviceBuildFile, HeadersModuleExportsTheHostHeaderAlone) {
+    const Module* headers = Find("cc_library_headers", "libcamschedVelo_headers");
+    ASSERT_NE(headers, nullptr) << "Android.bp has no cc_library_headers named libcamschedVelo_headers";
+    EXPECT_EQ(Of(*headers, "export_include_dirs"), std::vector<std::string>{"include"});
+    EXPECT_EQ(Of(*headers, "vendor"), std::vector<std::string>{"true"});
+    std::ifstream header(kRoot + "/include/schedVelo.h");
+    EXPECT_TRUE(header.good());
+}
+
+// The path the library reads its configuration from on the device.
+constexpr char kDeviceConfigPath[] = "/odm/etc/camera/zrSched/camerapowerconfig.xml";
+
+TEST_F(DeviceBuildFile, ConfigurationIsInstalledWhereTheLibraryReadsIt) {
+    const Module* config = Find("prebuilt_etc", "");
+    ASSERT_NE(config, nullptr) << "Android.bp installs no configuration";
+    ASSERT_EQ(Of(*config, "src").size(), 1u);
+    // Partition, then etc/, the relative path and the installed name.
+    std::string partition = "/system";
+    if (Of(*config, "device_specific") == std::vector<std::string>{"true"}) partition = "/odm";
+    else if (Of(*config, "vendor") == std::vector<std::string>{"true"}) partition = "/vendor";
+    std::string path = partition + "/etc/";
+    for (const std::string& rel : Of(*config, "relative_install_path")) path += rel + "/";
+    const std::vector<std::string> filename = Of(*config, "filename");
+    const std::string src = Of(*config, "src")[0];
+    path += filename.size() == 1 ? filename[0] : src.substr(src.rfind('/') + 1);
+    EXPECT_EQ(path, kDeviceConfigPath);
+}
+
+TEST_F(DeviceBuildFile, TestModuleRunsTheSuitesThatNeedNoStandIn) {
+    ASSERT_FALSE(cmake.testSources.empty()) << "no test sources in " << CAMSCHED_LIBRARY_BUILD_FILE;
+    const Module* tests = Find("cc_test", "camschedVelo_bounded_tests");
+    ASSERT_NE(tests, nullptr) << "Android.bp has no cc_test named camschedVelo_bounded_tests";
+    const std::vector<std::string> srcs = Of(*tests, "srcs");
+    const std::set<std::string> listed(srcs.begin(), srcs.end());
+    std::set<std::string> expected = cmake.testSources;
+    expected.insert(cmake.bounded.begin(), cmake.bounded.end());
+    EXPECT_EQ(listed, expected) << "srcs of camschedVelo_bounded_tests against the CMake suites and routines";
+    EXPECT_EQ(listed.size(), srcs.size()) << "a source is listed twice";
+}
+
+TEST_F(DeviceBuildFile, EveryModuleFallsUnderTheApacheLicense) {
+    const Module* license = Find("license", "");
+    ASSERT_NE(license, nullptr) << "Android.bp has no license module";
+    EXPECT_EQ(Of(*license, "license_kinds"), std::vector<std::string>{"SPDX-license-identifier-Apache-2.0"});
+    ASSERT_EQ(Of(*license, "license_text"), std::vector<std::string>{"LICENSE"});
+    std::string text;
+    ASSERT_TRUE(ReadFile(kRoot + "/LICENSE", &text));
+    EXPECT_NE(text.find("Apache License"), std::string::npos);
+    EXPECT_NE(text.find("Version 2.0"), std::string::npos);
+
+    const Module* package = Find("package", "");
+    ASSERT_NE(package, nullptr) << "Android.bp has no package module naming the default license";
+    EXPECT_EQ(Of(*package, "default_applicable_licenses"), Of(*license, "name"));
 }
 
 }  // namespace

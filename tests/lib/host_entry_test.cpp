@@ -10,6 +10,7 @@ namespace camsched_test {
 namespace {
 
 // The platform's ordinary layout, whatever the standard library's string size.
+// Backs docs/integration.md, "Loading": the layout of VeloSetParam.
 TEST(HostRecordLayoutTest, FollowsTheOrdinaryAlignmentRules) {
     EXPECT_EQ(sizeof(sceneMode), 4u);
     EXPECT_EQ(offsetof(VeloSetParam, sceneMode), 0u);
@@ -25,6 +26,7 @@ TEST(HostRecordLayoutTest, FollowsTheOrdinaryAlignmentRules) {
 
 using EntryTableTest = HostTest;
 
+// Backs docs/integration.md, "Loading": SchedVeloEntry writes 64 and the six slots, leaves bytes 4 to 15.
 TEST_F(EntryTableTest, WritesSizeAndSixSlotsAndLeavesTheHostsBytes) {
     unsigned char raw[64];
     for (size_t i = 0; i < sizeof(raw); ++i) raw[i] = static_cast<unsigned char>(0xC0 + i);
@@ -72,6 +74,7 @@ TEST_F(EntryTableTest, SlotsAreInTheHostsOrder) {
     EXPECT_TRUE(velo.Calls().empty());
 }
 
+// Backs docs/integration.md, "Loading": no scheduler symbol but SchedVeloEntry.
 TEST_F(EntryTableTest, OnlyTheEntryIsReachableByName) {
     for (const char* name : {"InitializeFunc", "veloEnableFunc", "_ZN11ZrVeloSched14InitializeFuncEv",
                              "_ZN11ZrVeloSched14veloEnableFuncER12VeloSetParam"})
@@ -80,6 +83,8 @@ TEST_F(EntryTableTest, OnlyTheEntryIsReachableByName) {
 
 using InitializeTest = HostTest;
 
+// Backs docs/integration.md, "The six functions": InitializeFunc returns 0 when already initialised and
+// does not read the file again.
 TEST_F(InitializeTest, SucceedsOnceAndDoesNotReadTheFileAgain) {
     WriteConfig(StandardConfig());
     EXPECT_EQ(Init(), 0);
@@ -99,6 +104,8 @@ TEST_F(InitializeTest, SucceedsOnceAndDoesNotReadTheFileAgain) {
     EXPECT_TRUE(velo.Calls().size() == 1u);
 }
 
+// Backs docs/integration.md, "Lifecycle": enable and disable return -1 after UnInitializeFunc; a reload
+// reads the file again.
 TEST_F(InitializeTest, AfterUnInitializeTheFileIsReadAgain) {
     WriteConfig(StandardConfig());
     ASSERT_EQ(Init(), 0);
@@ -116,6 +123,8 @@ TEST_F(InitializeTest, AfterUnInitializeTheFileIsReadAgain) {
     EXPECT_EQ(velo.Calls(), (std::vector<VeloCall>{Config({98, 10}, {0, 42})}));
 }
 
+// Backs docs/integration.md, "The six functions": InitializeFunc -1 for a missing or invalid file; the
+// use switch of the last successful load.
 TEST_F(InitializeTest, FailedLoadKeepsTheServiceClosedAndTheLastSwitch) {
     EXPECT_EQ(Init(), -1);
     EXPECT_TRUE(log.Has("Initialize", "XML GetInstance failed", ANDROID_LOG_ERROR));
@@ -140,6 +149,7 @@ TEST_F(InitializeTest, FailedLoadKeepsTheServiceClosedAndTheLastSwitch) {
     EXPECT_TRUE(velo.Calls().empty());
 }
 
+// Backs docs/integration.md, "The six functions": IsUseVeloEnabledFunc is advice only.
 TEST_F(InitializeTest, UseSwitchZeroStillServesRequests) {
     WriteConfig(ConfigText(0, "", {StandardScenes()}));
     EXPECT_EQ(Init(), 0);

@@ -29,6 +29,7 @@ protected:
     }
 };
 
+// Backs docs/integration.md, "The escape": only multiples of 128 are looked at, silently.
 TEST_F(EscapeTest, OnlyMultiplesOf128AreLookedAt) {
     LevelChangedAfterSuccess();
     for (unsigned int count : {1u, 2u, 64u, 127u, 129u, 255u, 0xFFFFFFFFu}) EXPECT_FALSE(Escape(count)) << count;
@@ -36,6 +37,7 @@ TEST_F(EscapeTest, OnlyMultiplesOf128AreLookedAt) {
     EXPECT_TRUE(log.Lines("ZrVeloSched").empty());
 }
 
+// Backs docs/integration.md, "The escape": equal levels return false.
 TEST_F(EscapeTest, EqualLevelsDoNothing) {
     ASSERT_EQ(Enable(9), 0);
     velo.Clear();
@@ -55,6 +57,8 @@ TEST_F(EscapeTest, SuccessAtANewLevelLeavesNothingToEscape) {
     EXPECT_TRUE(velo.Calls().empty());
 }
 
+// Backs docs/integration.md, "The escape": release, re-send at the new level under the latest scene
+// name, true, then nothing more.
 TEST_F(EscapeTest, ReappliesTheLatestSceneAtTheNewLevelOnce) {
     LevelChangedAfterSuccess();
     EXPECT_TRUE(Escape(128));
@@ -78,6 +82,8 @@ TEST_F(EscapeTest, BeforeAnySuccessTheRememberedRequestIsBasicSceneZero) {
     EXPECT_EQ(velo.Calls(), (std::vector<VeloCall>{Event(4420, -1), kBackLevel0}));
 }
 
+// Backs docs/integration.md, "The escape": a refused re-send leaves nothing applied and the next
+// multiple of 128 tries again.
 TEST_F(EscapeTest, FailedResendLeavesTheConfigurationReleasedAndRetries) {
     ASSERT_EQ(Enable(9), 0);
     SetProp(kPropDebug, "1");
@@ -94,6 +100,8 @@ TEST_F(EscapeTest, FailedResendLeavesTheConfigurationReleasedAndRetries) {
     EXPECT_EQ(velo.Calls(), Release());
 }
 
+// Backs docs/integration.md, "The escape": a refused release keeps the configuration applied and the
+// next multiple of 128 tries again.
 TEST_F(EscapeTest, RefusedReleaseStopsTheEscape) {
     LevelChangedAfterSuccess();
     veloHostQueueResult(5);
@@ -107,6 +115,7 @@ TEST_F(EscapeTest, RefusedReleaseStopsTheEscape) {
     EXPECT_EQ(velo.Calls(), Join(Release(), {kBackLevel0}));
 }
 
+// Backs docs/integration.md, "The escape": uninitialised, the escape fails at the release.
 TEST_F(EscapeTest, AfterUnInitializeItFailsAtTheRelease) {
     LevelChangedAfterSuccess();
     UnInit();

@@ -22,6 +22,8 @@ std::vector<VeloCall> Join(std::vector<VeloCall> a, const std::vector<VeloCall>&
 
 using SceneTest = ConfiguredHostTest;
 
+// Backs docs/integration.md, "The six functions": what enable and disable send for basic and configured
+// scenes.
 TEST_F(SceneTest, BasicScenesAreBoostEventsAndTheirEnds) {
     const int cmds[] = {4420, 4421, 4424, 4426, 4429, 4430, 4431, 4432, 4433};
     for (int scene = 0; scene <= 8; ++scene) {
@@ -37,6 +39,7 @@ TEST_F(SceneTest, BasicScenesAreBoostEventsAndTheirEnds) {
     EXPECT_TRUE(log.Has("veloEnable", "frontNormalPreview process veloEnable OK", ANDROID_LOG_INFO));
 }
 
+// Backs docs/integration.md, "When the service refuses or is down": a refused boost event or its end is -1.
 TEST_F(SceneTest, RefusedBoostEventIsMinusOne) {
     veloHostQueueResult(3);
     EXPECT_EQ(Enable(2), -1);
@@ -45,6 +48,7 @@ TEST_F(SceneTest, RefusedBoostEventIsMinusOne) {
     EXPECT_EQ(velo.Calls(), (std::vector<VeloCall>{Event(4424, 0, 3), Event(4424, -1, 4)}));
 }
 
+// Backs docs/integration.md, "Lifecycle": basic scenes are independent of the applied configuration.
 TEST_F(SceneTest, BasicScenesLeaveTheConfigurationStateAlone) {
     EXPECT_EQ(Enable(0), 0);
     EXPECT_EQ(Disable(0), 0);
@@ -54,6 +58,7 @@ TEST_F(SceneTest, BasicScenesLeaveTheConfigurationStateAlone) {
     EXPECT_TRUE(log.Has("veloDisable", "PerfHandle: 0 please check it !!!", ANDROID_LOG_ERROR));
 }
 
+// Backs docs/integration.md, "The six functions": a scene outside 0 to 59 is -1.
 TEST_F(SceneTest, ScenesOutsideTheTableAreRefusedByBoth) {
     for (int scene : {60, 61, 1000, -1, INT_MIN}) {
         log.Clear();
@@ -146,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Durations, DurationTest,
                                     (ms < 0 ? "Minus" + std::to_string(-ms) : std::to_string(ms));
                          });
 
+// Backs docs/integration.md, "The six functions": the fall-back to "defaultSceneModeHint".
 TEST_F(SceneTest, MissingOrDisabledEntryFallsBackToTheDefaultHint) {
     for (int scene : {11, 19, 59}) {  // no entry, disabled entry, "None"
         velo.Clear();
@@ -204,6 +210,8 @@ TEST_F(SceneTest, ThirdPartyAppIsLookedUpByApplicationName) {
     }
 }
 
+// Backs docs/integration.md, "Lifecycle": a disable releases whatever is applied, and a second one
+// releases again.
 TEST_F(SceneTest, AnyConfiguredDisableReleasesTheActiveConfiguration) {
     ASSERT_EQ(Enable(9), 0);
     EXPECT_EQ(Disable(10), 0);
@@ -214,6 +222,8 @@ TEST_F(SceneTest, AnyConfiguredDisableReleasesTheActiveConfiguration) {
     EXPECT_FALSE(log.Has("veloDisable", "PerfHandle: 0 please check it !!!"));
 }
 
+// Backs docs/integration.md, "Lifecycle": a configured enable replaces the applied configuration without
+// a release.
 TEST_F(SceneTest, SecondEnableReplacesWithoutRelease) {
     ASSERT_EQ(Enable(9), 0);
     ASSERT_EQ(Enable(10), 0);
@@ -221,6 +231,8 @@ TEST_F(SceneTest, SecondEnableReplacesWithoutRelease) {
     EXPECT_EQ(velo.Calls(), Join({kFrontLevel0, kBackLevel0}, Release()));
 }
 
+// Backs docs/integration.md, "Lifecycle": a disable with nothing applied sends nothing, logs
+// "PerfHandle: 0" and returns 0.
 TEST_F(SceneTest, DisableWithNothingAppliedReleasesNothing) {
     EXPECT_EQ(Disable(9), 0);
     EXPECT_TRUE(velo.Calls().empty());
@@ -238,6 +250,8 @@ TEST_F(SceneTest, ConfigurationRefusedByTheServiceIsNotReleasedLater) {
     EXPECT_TRUE(log.Has("veloDisable", "PerfHandle: 0 please check it !!!"));
 }
 
+// Backs docs/integration.md, "When the service refuses or is down": a refused release returns the
+// service's code, the configuration stays applied and the next disable sends both requests again.
 TEST_F(SceneTest, RefusedReleaseRequestsReturnTheirCodes) {
     ASSERT_EQ(Enable(9), 0);
     velo.Clear();
@@ -274,6 +288,7 @@ TEST_F(SceneTest, VerboseLogListsEachSettingAtEveryStage) {
                                         "handle: 1 process veloSetConfig OK"}));
 }
 
+// Backs docs/integration.md, "Loading": VeloSetParam is never changed by the library.
 TEST_F(SceneTest, HostRecordIsUntouchedByEveryKindOfCall) {
     // Short names sit inside the record, long ones on the heap.
     for (const std::string app : {"", "cam", "com.example.camera.application.with.a.long.name"}) {

@@ -16,6 +16,7 @@ constexpr int kIterations = 250;
 
 using StressTest = ConfiguredHostTest;
 
+// Backs docs/integration.md, "Threads and blocking": the six functions may be called from any thread.
 TEST_F(StressTest, SixFunctionsFromEightThreads) {
     std::atomic<int> badResults{0};
     auto worker = [&](int id) {

@@ -58,6 +58,7 @@ TEST_F(ThermalTest, DisabledFileTableIsIgnored) {
     EXPECT_EQ(FallbackLines(), 0u);
 }
 
+// Backs docs/integration.md, "The six functions": a thermal level of 8 or more is -1.
 TEST_F(ThermalTest, LevelsAboveSevenAreRefused) {
     for (int level : {7, 8, 9}) {
         SCOPED_TRACE(level);
@@ -128,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Temperatures, ForcedTemperatureTest,
 
 using DebugPropertyTest = ConfiguredHostTest;
 
+// Backs docs/integration.md, "Debug properties": the overrides need debug.enable 1.
 TEST_F(DebugPropertyTest, OverridesNeedTheDebugSwitch) {
     SetProp(kPropSceneMode, "backNormalPreview");
     SetProp(kPropTemperature, "300");
@@ -155,6 +157,7 @@ TEST_F(DebugPropertyTest, ForcedSceneNameKeepsThePowerHintOfTheNamedScene) {
     EXPECT_TRUE(log.Has("veloEnable", "backNormalPreview process veloEnable OK"));
 }
 
+// Backs docs/integration.md, "Debug properties": service.level does not change the level used.
 TEST_F(DebugPropertyTest, LevelPropertyIsOverwrittenByTheMapping) {
     SetProp(kPropDebug, "1");
     SetProp(kPropLevel, "1");
@@ -164,6 +167,7 @@ TEST_F(DebugPropertyTest, LevelPropertyIsOverwrittenByTheMapping) {
     EXPECT_EQ(velo.Calls(), std::vector<VeloCall>{kFrontLevel0});
 }
 
+// Backs docs/integration.md, "Debug properties": a removed temperature keeps the last one forced.
 TEST_F(DebugPropertyTest, TemperatureStaysForcedAfterItsPropertyIsRemoved) {
     SetProp(kPropDebug, "1");
     SetProp(kPropTemperature, "800");
@@ -175,6 +179,7 @@ TEST_F(DebugPropertyTest, TemperatureStaysForcedAfterItsPropertyIsRemoved) {
     EXPECT_TRUE(log.Has("veloSetEnable", "current level: 3 correction Level: 0"));
 }
 
+// Backs docs/integration.md, "Debug properties": isprint adds one line, any other value removes it.
 TEST_F(DebugPropertyTest, PrintSwitchAddsTheThermalLine) {
     SetProp(kPropDebug, "1");
     SetProp(kPropTemperature, "300");
@@ -188,6 +193,7 @@ TEST_F(DebugPropertyTest, PrintSwitchAddsTheThermalLine) {
     EXPECT_FALSE(log.Has("TemperatureMapLevel", "frontNormalPreview temperatureLevel: 300 m_currentLevel: 1"));
 }
 
+// Backs docs/integration.md, "Debug properties": debug.log.enable cannot be undone.
 TEST_F(DebugPropertyTest, LogSwitchNeverClears) {
     SetProp(kPropLog, "1");
     EXPECT_EQ(Enable(9), 0);
@@ -198,6 +204,8 @@ TEST_F(DebugPropertyTest, LogSwitchNeverClears) {
     EXPECT_FALSE(log.Has("DebugSettingParam", "m_isDebugLogEnable = 1"));
 }
 
+// Backs docs/integration.md, "Debug properties": third.partyapp wins over service.scenemode and its
+// duration is sent.
 TEST_F(DebugPropertyTest, ThirdPartyFormWinsAndIsNoPowerHint) {
     SetProp(kPropDebug, "1");
     SetProp(kPropSceneMode, "backNormalPreview");
@@ -210,6 +218,7 @@ TEST_F(DebugPropertyTest, ThirdPartyFormWinsAndIsNoPowerHint) {
     for (const std::string& text : TextsOf("veloSetEnable")) EXPECT_NE(text.rfind("isPowerHint", 0), 0u) << text;
 }
 
+// Backs docs/integration.md, "Debug properties": a forced name falls back to the empty name.
 TEST_F(DebugPropertyTest, ForcedThirdPartyWithoutEntryFallsBackToTheEmptyName) {
     SetProp(kPropDebug, "1");
     SetProp(kPropThirdParty, "com.unknown");
@@ -219,6 +228,7 @@ TEST_F(DebugPropertyTest, ForcedThirdPartyWithoutEntryFallsBackToTheEmptyName) {
     EXPECT_FALSE(log.Has("GetXMLParam", "scenemode: defaultSceneModeHint thermalLevel: 0 input Level: 0 enable: 1 durationMs: 0"));
 }
 
+// Backs docs/integration.md, "Debug properties": basic scenes, disables and the escape never read them.
 TEST_F(DebugPropertyTest, PropertiesAreNotReadForBasicScenesOrDisables) {
     SetProp(kPropDebug, "1");
     SetProp(kPropLog, "1");

@@ -141,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Param, UseSwitchTest,
 // ---------------------------------------------------------------------------
 // Where the scene walk stops, and what it keeps.
 
+// Backs docs/integration.md, "C library differences in log text": the routine line of every load prints
+// null as the C library's %p does.
 TEST_F(LoadTest, SceneWalkEndsAtTemperatureAndKeepsScenesBeforeIt) {
     const std::string xml = "<c>" + Scene("a", {0, 1}) + Scene("b", {2}) + Temperature("true", {{1, 30}}) +
                             "<usecamerapowerconfig>1</usecamerapowerconfig></c>";

@@ -53,6 +53,8 @@ TEST_F(ServiceTest, FreshServiceState) {
     EXPECT_FALSE(svc->IsUseVeloEnabled());
 }
 
+// Backs docs/integration.md, "Lifecycle": until InitializeFunc succeeds every enable and disable is -1,
+// boosts included.
 TEST_F(ServiceTest, RequestsRefusedUntilInitialized) {
     VeloRecorder velo;
     for (int scene : {0, 9, 70}) {
@@ -127,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Temperatures, TemperatureFallbackTest,
                              return (t < 0 ? "minus" : "t") + std::to_string(t < 0 ? -t : t);
                          });
 
+// Backs docs/integration.md, "Debug properties": what each property does and when it is read.
 TEST_F(ServiceTest, DebugPropertiesAreReadInOrderOnlyWhileDebugIsOn) {
     EXPECT_EQ(svc->DebugSettingParam(), -1);
     EXPECT_TRUE(TextsOf("DebugSettingParam").empty());
@@ -158,6 +161,7 @@ TEST_F(ServiceTest, DebugPropertiesAreReadInOrderOnlyWhileDebugIsOn) {
     EXPECT_TRUE(svc->IsDebugLogEnable());
 }
 
+// Backs docs/integration.md, "Debug properties": a negative or removed temperature keeps the last one forced.
 TEST_F(ServiceTest, DebugTemperatureReplacesTheCallersAndOutlivesItsProperty) {
     Set(kPropDebug, "1");
     Set(kPropTemperature, "800");

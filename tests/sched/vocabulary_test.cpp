@@ -6,7 +6,7 @@
 #include <set>
 
 #include "boost_cases.h"
-#include "schedVelo.h"
+#include "schedVeloVocabulary.h"
 
 using namespace ZrVeloSched;
 

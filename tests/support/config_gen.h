@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "schedVelo.h"
+#include "schedVeloVocabulary.h"
 
 namespace camsched_gen {
 

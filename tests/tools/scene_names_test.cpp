@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "scene_names.h"
-#include "schedVelo.h"
+#include "schedVeloVocabulary.h"
 
 namespace {
 

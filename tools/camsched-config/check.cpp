@@ -18,8 +18,8 @@
 
 #include "config_io.h"
 #include "log_sink.h"
-#include "schedVelo.h"
 #include "schedVeloParam.h"
+#include "schedVeloVocabulary.h"
 
 namespace camsched_tools {
 namespace {

@@ -13,8 +13,8 @@
 
 #include "config_io.h"
 #include "log_sink.h"
-#include "schedVelo.h"
 #include "schedVeloParam.h"
+#include "schedVeloVocabulary.h"
 #include "velo_trace.h"
 
 namespace camsched_tools {

@@ -4,6 +4,7 @@
 
 #include "scenario.h"
 #include "schedVelo.h"
+#include "schedVeloVocabulary.h"
 
 namespace camsched_tools {
 

@@ -7,6 +7,7 @@
 
 #include "scene_names.h"
 #include "schedVelo.h"
+#include "schedVeloVocabulary.h"
 
 namespace camsched_tools {
 

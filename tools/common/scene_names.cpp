@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "schedVelo.h"
+#include "schedVeloVocabulary.h"
 
 namespace camsched_tools {
 namespace {

@@ -117,4 +117,18 @@ TEST_F(Utf8Locale, ExportedConversions)
     mbtowc(nullptr, nullptr, 0);  // back to the initial shift state
 }
 
+// Backs docs/integration.md, "wctomb and mbtowc": where the exported pair
+// answers otherwise than the C library's, for code linked against the library.
+TEST_F(Utf8Locale, ExportedConversionsDifferFromTheCLibrarysOnNullAndIncompleteInput)
+{
+    // The restartable form of a null buffer converts L'\0': one byte. The
+    // C library's wctomb answers 0 (no shift states) instead.
+    EXPECT_EQ(wctomb(nullptr, L'A'), 1);
+    EXPECT_EQ(wctomb(nullptr, static_cast<wchar_t>(0xE9)), 1);
+    // An incomplete sequence is -2 rather than the C library's -1.
+    wchar_t wc = 0;
+    EXPECT_EQ(mbtowc(&wc, "\xe2\x82", 2), -2);
+    mbtowc(nullptr, nullptr, 0);
+}
+
 }  // namespace
