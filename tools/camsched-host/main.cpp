@@ -142,7 +142,7 @@ void Summary(const Session& session, const SessionState& s, const ExpectationChe
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Options o;
     CLI::App app("Loads libcamschedVelo.so with dlopen, resolves SchedVeloEntry and drives its six entry\n"
                  "functions as a camera host does, one scenario line at a time, on a virtual clock.",
@@ -247,4 +247,15 @@ int main(int argc, char** argv) {
     if (status != kOk) return status;
     if (initFailed) return kInitFailed;
     return checker.Failed() ? kExpectationFailed : kOk;
+}
+
+// Only the option parser throws, and only for a fault of this program's own
+// option table; report it as trouble instead of aborting.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "camsched-host: %s\n", e.what());
+        return kTrouble;
+    }
 }

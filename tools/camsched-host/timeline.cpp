@@ -127,7 +127,7 @@ std::string TimelineSvg(const Session& session) {
     }
     if (lanes.empty())
         b += "<text x=\"20\" y=\"" + Num(y + 11) + "\" class=\"label\">(no scene active)</text>\n";
-    y += std::max<size_t>(lanes.size(), 1) * kLaneH + 12;
+    y += static_cast<double>(std::max<size_t>(lanes.size(), 1)) * kLaneH + 12;
     b += "</g>\n";
 
     // One step chart per resource group.
