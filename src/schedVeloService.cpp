@@ -11,8 +11,8 @@
 namespace ZrVeloSched {
 namespace {
 
-// Marker of an applied configuration: zeroed before each request, raised by
-// the actuator when the Velo service accepts it, never lowered by a release.
+// Marker of an applied configuration: replaced when the Velo service accepts a
+// request, kept when it refuses one, never lowered by a release.
 unsigned long long PerfHandle = 0;
 
 const std::string xmlConfigPath = "/odm/etc/camera/zrSched/camerapowerconfig.xml";
@@ -176,10 +176,17 @@ int schedVeloService::veloSetEnable(VeloSetParam& param, int& level, std::string
 
     if (!p.outputInfo.params.empty() && p.outputInfo.enable && p.outputInfo.durationMs <= kMaxDurationMs) {
         VELO_LOGI("current level: %d correction Level: %d", m_currentLevel, p.inputInfo.thermalLevel);
-        PerfHandle = 0;
         m_correctionLevel = p.inputInfo.thermalLevel;
         m_currentLevel = level;
-        return schedVeloImpl::GetInstance()->EnablePerfMode(p.outputInfo, PerfHandle);
+        // The request counts from 0, as the handle line has always shown; only an
+        // accepted one replaces the handle, so a refusal keeps the release of the
+        // configuration still in force.
+        unsigned long long handle = 0;
+        const int result = schedVeloImpl::GetInstance()->EnablePerfMode(p.outputInfo, handle);
+        if (result != 0) return result;
+        if (handle == 0) return -1;
+        PerfHandle = handle;
+        return 0;
     }
 
     VELO_LOGE("%s enable : %d size: %d durationMs: %d app: %s , please check it!!! ", p.inputInfo.sceneName.c_str(),
