@@ -76,14 +76,38 @@ void AppendInt(std::string& text, int32_t number) {
     text.append(digits, end);
 }
 
-// The platform allocates the decrypted bytes with new[]; the owner's own
-// deleter would use scalar delete.
-struct DecryptedBuffer {
-    std::unique_ptr<unsigned char> data;
-    ~DecryptedBuffer() { delete[] data.release(); }
-};
+// A memset just before delete[] is a dead store the compiler may drop; the
+// empty asm makes the zeros observable.
+void Wipe(unsigned char* data, size_t length) {
+    if (data == nullptr || length == 0) return;
+    std::memset(data, 0, length);
+    __asm__ __volatile__("" : : "r"(data) : "memory");
+}
 
 }  // namespace
+
+schedVeloPlainText::~schedVeloPlainText() {
+    Release();
+}
+
+bool schedVeloPlainText::Decrypt(const char* path) {
+    Release();
+    std::unique_ptr<unsigned char> data;
+    unsigned int length = 0;
+    const bool ok = Sit::CamCipher::DoDecryptFile(path, data, &length);
+    // The platform allocates with new[]; the owner's own deleter would use scalar delete.
+    m_data = data.release();
+    m_length = length;
+    if (!ok) Release();
+    return ok;
+}
+
+void schedVeloPlainText::Release() {
+    Wipe(m_data, m_length);
+    delete[] m_data;
+    m_data = nullptr;
+    m_length = 0;
+}
 
 bool operator<(const xmlInputInfo& a, const xmlInputInfo& b) {
     const int order = a.sceneName.compare(b.sceneName);
@@ -109,49 +133,58 @@ int32_t schedVeloParam::IntText(const XMLElement* element) {
 }
 
 int schedVeloParam::GetParamFromXML(const char* xmlFile) {
-    XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (xmlFile == nullptr) {
         VELO_LOGE("xmlFile is nullptr!!!");
         return -1;
     }
-
-    DecryptedBuffer buffer;
-    unsigned int length = 0;
-    if (!Sit::CamCipher::DoDecryptFile(xmlFile, buffer.data, &length)) {
+    schedVeloPlainText text;
+    if (!text.Decrypt(xmlFile)) {
         VELO_LOGE("DecryptFile %s Failed!", xmlFile);
         return -1;
     }
+    return ParseConfig(text.Data(), text.Length(), xmlFile, &text);
+}
 
-    const tinyxml2::XMLError result = doc.Parse(reinterpret_cast<const char*>(buffer.data.get()), length);
-    if (result != tinyxml2::XML_SUCCESS) {
-        VELO_LOGE("xml %s LoadFile failed! Error code %d", xmlFile, static_cast<int>(result));
-        return -1;
-    }
+// Its lines keep the name GetParamFromXML: log readers know the load by it.
+int schedVeloParam::ParseConfig(const char* text, size_t length, const char* source, schedVeloPlainText* owner) {
+    static constexpr char kLoader[] = "GetParamFromXML";
+    {
+        XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+        const tinyxml2::XMLError result = doc.Parse(text, length);
+        // The document holds its own copy now.
+        if (owner != nullptr) owner->Release();
+        if (result != tinyxml2::XML_SUCCESS) {
+            VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, "xml %s LoadFile failed! Error code %d", source,
+                        static_cast<int>(result));
+            return -1;
+        }
 
-    XMLElement* root = doc.FirstChildElement();
-    if (root == nullptr) {
-        VELO_LOGE("RootElement failed!");
-        return -1;
-    }
-    XMLElement* scence = root->FirstChildElement("scence");
-    if (scence == nullptr) {
-        VELO_LOGE("xml find scence failed!");
-        return -1;
-    }
-    XMLElement* temperature = root->FirstChildElement("temperature");
-    if (temperature == nullptr) {
-        VELO_LOGE("xml find temperature!");
-    }
-    XMLElement* useConfig = root->FirstChildElement("usecamerapowerconfig");
-    if (useConfig == nullptr) {
-        VELO_LOGE("xml find usecamerapowerconfig failed!");
-        return -1;
-    }
+        XMLElement* root = doc.FirstChildElement();
+        if (root == nullptr) {
+            VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, "RootElement failed!");
+            return -1;
+        }
+        XMLElement* scence = root->FirstChildElement("scence");
+        if (scence == nullptr) {
+            VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, "xml find scence failed!");
+            return -1;
+        }
+        XMLElement* temperature = root->FirstChildElement("temperature");
+        if (temperature == nullptr) {
+            VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, "xml find temperature!");
+        }
+        XMLElement* useConfig = root->FirstChildElement("usecamerapowerconfig");
+        if (useConfig == nullptr) {
+            VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, "xml find usecamerapowerconfig failed!");
+            return -1;
+        }
 
-    m_useXmlParam = (IntText(useConfig) == 1);
+        m_useXmlParam = (IntText(useConfig) == 1);
 
-    ParserVeloTag(scence);
-    if (temperature != nullptr) ParserThermalTag(temperature);
+        ParserVeloTag(scence);
+        if (temperature != nullptr) ParserThermalTag(temperature);
+    }
+    // The tree is built from the parse records alone, after the document is gone.
     DataStructChange();
     return 0;
 }
