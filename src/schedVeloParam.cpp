@@ -51,22 +51,22 @@ bool IsTrue(const XMLAttribute* attribute) {
     return attribute != nullptr && std::strcmp(attribute->Value(), "true") == 0;
 }
 
-// The common start of an entry's per-setting log lines, up to the setting's id.
-void FormatEntryText(std::string& text, int treeSize, const xmlInputInfo& key, const xmlOutputInfo& value) {
+// Appends the common start of an entry's per-setting log lines, up to the setting's id.
+void AppendEntryText(std::string& text, int treeSize, const xmlInputInfo& key, const xmlOutputInfo& value) {
     static constexpr char kFormat[] = "size is: %d %s - %d enable %d durationMs %d size %d (id ";
     const int settings = static_cast<int>(value.params.size());
     char buffer[160];
     const int length = std::snprintf(buffer, sizeof buffer, kFormat, treeSize, key.sceneName.c_str(),
                                      key.thermalLevel, value.enable, value.durationMs, settings);
-    if (length < 0) {
-        text.clear();
-    } else if (static_cast<size_t>(length) < sizeof buffer) {
-        text.assign(buffer, static_cast<size_t>(length));
-    } else {
-        text.resize(static_cast<size_t>(length));
-        std::snprintf(&text[0], text.size() + 1, kFormat, treeSize, key.sceneName.c_str(), key.thermalLevel,
-                      value.enable, value.durationMs, settings);
+    if (length < 0) return;
+    if (static_cast<size_t>(length) < sizeof buffer) {
+        text.append(buffer, static_cast<size_t>(length));
+        return;
     }
+    const size_t start = text.size();
+    text.resize(start + static_cast<size_t>(length));
+    std::snprintf(&text[start], static_cast<size_t>(length) + 1, kFormat, treeSize, key.sceneName.c_str(),
+                  key.thermalLevel, value.enable, value.durationMs, settings);
 }
 
 // As "%d" writes it.
@@ -318,14 +318,16 @@ void schedVeloParam::DataStructChange() {
 
     // One line per setting: "size is: %d %s - %d enable %d durationMs %d size %d (id %d value %d)".
     // All but the two last numbers are the same for every setting of an entry
-    // and are formatted once per entry; the numbers are appended by hand.
-    // These lines are most of the cost of a load.
+    // and are formatted once per entry; the numbers are appended by hand, and
+    // the line is written as it stands. These lines are most of the cost of a load.
     const int treeSize = static_cast<int>(m_paramTree.size());
+    const std::string prefix = VELO_LOG_PREFIX();
     std::string line;
     for (const auto& entry : m_paramTree) {
         const xmlOutputInfo& value = entry.second;
         if (value.params.empty()) continue;
-        FormatEntryText(line, treeSize, entry.first, value);
+        line = prefix;
+        AppendEntryText(line, treeSize, entry.first, value);
         const size_t entryLength = line.size();
         for (const OutputInfo& param : value.params) {
             line.resize(entryLength);
@@ -333,7 +335,7 @@ void schedVeloParam::DataStructChange() {
             line += " value ";
             AppendInt(line, param.value);
             line += ')';
-            VELO_LOGI("%s", line.c_str());
+            VELO_LOG_WRITE(ANDROID_LOG_INFO, line);
         }
     }
 
