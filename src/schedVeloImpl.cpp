@@ -131,8 +131,11 @@ int schedVeloImpl::PerfRelease(unsigned long long /*handle*/) const {
         return -1;
     }
 
-    int durationId = kTagDuration;
-    const std::string durationName = schedVeloParam::GetInstance()->GetParamStrByID(durationId);
+    // A constant tag: its name is looked up once, not on every release.
+    static const std::string durationName = [] {
+        int durationId = kTagDuration;
+        return schedVeloParam::GetInstance()->GetParamStrByID(durationId);
+    }();
     VELO_LOGI("the final setting of (%d) is :{%s (id %d) <=====> value %d}.", 0, durationName.c_str(), kTagDuration,
               kReleaseDuration);
 
