@@ -79,13 +79,19 @@ def median_times(entries, field):
 
 def counter_ratios(entries, specs):
     """run name -> median of counter a / counter b, for the families in specs."""
-    values = {}
+    values, medians = {}, {}
     for e in entries:
         name = e.get("run_name", e["name"])
         spec = specs.get(name.partition("/")[0])
-        if spec and e.get("run_type", "iteration") == "iteration" and e.get(spec[1]):
-            values.setdefault(name, []).append(e.get(spec[0], 0) / e[spec[1]])
-    return {n: statistics.median(v) for n, v in values.items()}
+        if not spec or not e.get(spec[1]):
+            continue
+        ratio = e.get(spec[0], 0) / e[spec[1]]
+        if e.get("run_type", "iteration") == "iteration":
+            values.setdefault(name, []).append(ratio)
+        elif e.get("aggregate_name") == "median":
+            medians[name] = ratio
+    medians.update({n: statistics.median(v) for n, v in values.items()})
+    return medians
 
 
 def split(run_name):
