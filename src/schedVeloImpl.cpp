@@ -46,6 +46,7 @@ int schedVeloImpl::EnablePerfMode(sceneMode mode) {
                   static_cast<int>(mode), cmdName, cmdId);
         return -1;
     }
+    // Spelling and spacing of these lines are what log readers search for.
     VELO_LOGI("BoostSceneMode: %d, veloCmdIdStr: %s, veloCmdId: %d, boost sucessful!",
               static_cast<int>(mode), cmdName, cmdId);
     return 0;
@@ -66,6 +67,7 @@ int schedVeloImpl::DisablePerfMode(sceneMode mode) {
                   static_cast<int>(mode), cmdName, cmdId);
         return -1;
     }
+    // Two blanks and no comma after the scene, unlike the start's line; log readers rely on both.
     VELO_LOGI("BoostSceneMode: %d  veloCmdIdStr: %s, veloCmdId: %d, release sucessful!",
               static_cast<int>(mode), cmdName, cmdId);
     return 0;
@@ -143,6 +145,7 @@ int schedVeloImpl::PerfRelease(unsigned long long /*handle*/) const {
     int closeValues[] = {kReleaseDuration};
     int result = veloSetConfig(kConfigType, 1, closeIds, closeValues);
     if (result != 0) {
+        // The leading blank tells log readers the first request failed, not the second.
         VELO_LOGE(" close VeloEvent failed");
         return result;
     }

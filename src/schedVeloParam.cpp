@@ -164,6 +164,7 @@ int schedVeloParam::ParseConfig(const char* text, size_t length, const char* sou
             VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, "RootElement failed!");
             return -1;
         }
+        // "scence" is how the stored files spell it.
         XMLElement* scence = root->FirstChildElement("scence");
         if (scence == nullptr) {
             VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, "xml find scence failed!");
@@ -376,6 +377,7 @@ void schedVeloParam::GetParamFromParameterTree(xmlInputInfo& key, xmlOutputInfo*
         }
     }
 
+    // "levle" and "pls" as log readers have always seen them.
     if (found) {
         VELO_LOGI("final levle is %d", chosen);
         VELO_LOGI("new levle is %d, old levle is %d", chosen, key.thermalLevel);
@@ -402,6 +404,7 @@ void schedVeloParam::GetParamFromParameterTree(xmlInputInfo& key, xmlOutputInfo*
               chosen);
 }
 
+// "temperation" is the name hosts and log readers know this by.
 int schedVeloParam::GetLevelByTemperation(int temperation) {
     if (!m_temperatureEnable) {
         VELO_LOGI("temperation disable!!!");

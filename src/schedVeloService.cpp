@@ -163,6 +163,8 @@ int schedVeloService::veloSetEnable(VeloSetParam& param, int& level, std::string
         VELO_LOGI("isPowerHint %d modeID %d", p.outputInfo.isPowerHint ? 1 : 0, static_cast<int>(modeId));
     }
 
+    // sceneName is m_sceneModeStr for both callers, so this extends the service's
+    // own name: the actuator's lines and a later escape must see the extended one.
     if (sceneName == kThirdPartyApp) sceneName = kThirdPartyApp + kAppSeparator + param.appName;
 
     GetXMLParam(sceneName, level, p);
@@ -177,6 +179,7 @@ int schedVeloService::veloSetEnable(VeloSetParam& param, int& level, std::string
     if (!p.outputInfo.params.empty() && p.outputInfo.enable && p.outputInfo.durationMs <= kMaxDurationMs) {
         VELO_LOGI("current level: %d correction Level: %d", m_currentLevel, p.inputInfo.thermalLevel);
         m_correctionLevel = p.inputInfo.thermalLevel;
+        // level is m_currentLevel for both callers; kept for a caller passing another.
         m_currentLevel = level;
         // The request counts from 0, as the handle line has always shown; only an
         // accepted one replaces the handle, so a refusal keeps the release of the
@@ -276,6 +279,7 @@ int schedVeloService::TemperatureMapLevel(int& temperature) {
             m_currentLevel = exact->second;
         } else {
             // Nearest step below; a temperature below every step gets the top level.
+            // A lambda on purpose: its lines log as "operator()", which log readers know.
             auto nearestLevel = [](int temp) {
                 int index = 0;
                 for (const auto& step : levelValueMap) VELO_LOGI("levelValue[%d] %d", index++, step.first);
@@ -308,6 +312,7 @@ int schedVeloService::TemperatureMapLevel(int& temperature) {
 }
 
 int schedVeloService::DebugSettingParam() {
+    // Never cleared: once on, verbose lines stay on for the process, as developers expect.
     if (property_get_int32(kPropDebugLog, -1) == 1) {
         m_isDebugLogEnable = true;
         VELO_LOGI("m_isDebugLogEnable = %d", 1);
@@ -340,7 +345,7 @@ int schedVeloService::DebugSettingParam() {
     }
 
     const int isPrint = property_get_int32(kPropIsPrint, -1);
-    VELO_LOGI("is print  = %d", isPrint);
+    VELO_LOGI("is print  = %d", isPrint);  // two blanks, as log readers know it
     m_isPrint = (isPrint == 1);
 
     char value[kPropBufferSize];
@@ -369,6 +374,8 @@ bool schedVeloService::RealTimeDetectionEscape(unsigned int count) {
     if ((count & kEscapeCountMask) != 0) return false;
     if (m_currentLevel == m_lastLevel) return false;
 
+    // The record of the last accepted request under the latest request's name:
+    // the pairing hosts have always seen, even when the two differ.
     VeloSetParam request{};
     request.sceneMode = m_lastSetParam.sceneMode;
     request.appName = m_lastSetParam.appName;
