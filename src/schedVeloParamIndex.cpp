@@ -1,5 +1,7 @@
 #include "schedVeloParamIndex.h"
 
+#include <cstring>
+
 #include "schedVelo.h"
 #include "schedVeloParam.h"
 
@@ -54,16 +56,58 @@ schedVeloParamIndex::Span schedVeloParamIndex::Matches(const std::string& reques
     return Span(m_plain.data() + run->second.first, m_plain.data() + run->second.second);
 }
 
+namespace {
+
+// Tag names share their start and often their end ("VELO_TAG_L_CPU_MIN",
+// "VELO_TAG_M_CPU_MIN"), so the hash mixes the length with eight bytes from
+// near the start and the last eight; equal hashes are told apart by memcmp.
+uint64_t Load8(const char* p, size_t n) {
+    uint64_t word = 0;
+    std::memcpy(&word, p, n < 8 ? n : 8);
+    return word;
+}
+
+size_t HashName(const char* name, size_t length) {
+    const uint64_t head = length > 10 ? Load8(name + 8, 8) : Load8(name, length);
+    const uint64_t tail = length >= 8 ? Load8(name + length - 8, 8) : 0;
+    const uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ length;
+    return static_cast<size_t>(mixed ^ (mixed >> 29));
+}
+
+struct TagSlot {
+    std::string_view name;  // a view of tagIdMap's own key, which lives as long as the library
+    int32_t id;
+};
+
+// Open addressing, at most a quarter full, so a miss ends at an empty slot soon.
+struct TagTable {
+    std::vector<TagSlot> slots;
+    size_t mask = 0;
+
+    TagTable() {
+        size_t size = 16;
+        while (size < 4 * tagIdMap.size()) size *= 2;
+        slots.assign(size, TagSlot{});
+        mask = size - 1;
+        for (const auto& tag : tagIdMap) {
+            size_t i = HashName(tag.first.c_str(), tag.first.size()) & mask;
+            while (!slots[i].name.empty()) i = (i + 1) & mask;
+            slots[i] = TagSlot{tag.first, tag.second};
+        }
+    }
+};
+
+}  // namespace
+
 const int32_t* FindTagId(const char* name) {
-    // Views of tagIdMap's own keys, which live as long as the library.
-    static const std::unordered_map<std::string_view, int32_t> ids = [] {
-        std::unordered_map<std::string_view, int32_t> byName;
-        byName.reserve(tagIdMap.size());
-        for (const auto& tag : tagIdMap) byName.emplace(tag.first, tag.second);
-        return byName;
-    }();
-    const auto found = ids.find(std::string_view(name));
-    return found == ids.end() ? nullptr : &found->second;
+    // Called for every tag element of a load: no string built, one memcmp on a hit.
+    static const TagTable table;
+    const size_t length = std::strlen(name);
+    for (size_t i = HashName(name, length) & table.mask;; i = (i + 1) & table.mask) {
+        const TagSlot& slot = table.slots[i];
+        if (slot.name.empty()) return nullptr;
+        if (slot.name.size() == length && std::memcmp(slot.name.data(), name, length) == 0) return &slot.id;
+    }
 }
 
 }  // namespace ZrVeloSched
