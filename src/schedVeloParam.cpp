@@ -69,11 +69,15 @@ void AppendEntryText(std::string& text, int treeSize, const xmlInputInfo& key, c
                   key.thermalLevel, value.enable, value.durationMs, settings);
 }
 
+// As "%d" writes it: at most 11 characters from `at` on; returns their end.
+char* AppendInt(char* at, int32_t number) {
+    return std::to_chars(at, at + 11, number).ptr;
+}
+
 // As "%d" writes it.
 void AppendInt(std::string& text, int32_t number) {
     char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    text.append(digits, end);
+    text.append(digits, AppendInt(digits, number));
 }
 
 // A memset just before delete[] is a dead store the compiler may drop; the
@@ -193,6 +197,9 @@ int schedVeloParam::ParseConfig(const char* text, size_t length, const char* sou
 void schedVeloParam::ParserVeloTag(XMLElement* scence) {
     m_veloParamInfos.clear();
     if (scence == nullptr) return;
+    // "durationMs: %d" once per entry, built by hand: it is written for every thermal element.
+    const std::string durationPrefix = VELO_LOG_PREFIX() + "durationMs: ";
+    std::string durationLine;
 
     for (XMLElement* scene = scence; scene != nullptr; scene = scene->NextSiblingElement()) {
         XMLElement* thermal = scene->FirstChildElement("thermal");
@@ -217,7 +224,9 @@ void schedVeloParam::ParserVeloTag(XMLElement* scence) {
             info.sceneName = sceneName->Value();
             info.durationMs = IntText(duration);
             info.thermalLevel = AtoiSaturating(thermalLevel->Value());
-            VELO_LOGI("durationMs: %d", info.durationMs);
+            durationLine = durationPrefix;
+            AppendInt(durationLine, info.durationMs);
+            VELO_LOG_WRITE(ANDROID_LOG_INFO, durationLine);
             const XMLAttribute* enable = sceneName->Next();
             if (enable == nullptr) Notify(LoadEvent::NoEnableAttribute, scene);
             info.enable = IsTrue(enable);
@@ -296,8 +305,13 @@ bool schedVeloParam::IsUseXMLParam() {
 void schedVeloParam::DataStructChange() {
     m_paramTree.clear();
     m_paramIndex.Clear();
+    // "durationMs: %d", built by hand like the lines below.
+    const std::string durationPrefix = VELO_LOG_PREFIX() + "durationMs: ";
+    std::string durationLine;
     for (const VeloParamInfo& info : m_veloParamInfos) {
-        VELO_LOGI("durationMs: %d", info.durationMs);
+        durationLine = durationPrefix;
+        AppendInt(durationLine, info.durationMs);
+        VELO_LOG_WRITE(ANDROID_LOG_INFO, durationLine);
         xmlInputInfo key{info.sceneName, info.thermalLevel};
         const auto slot = m_paramTree.lower_bound(key);
         if (slot != m_paramTree.end() && !(key < slot->first)) continue;
@@ -331,11 +345,13 @@ void schedVeloParam::DataStructChange() {
         AppendEntryText(line, treeSize, entry.first, value);
         const size_t entryLength = line.size();
         for (const OutputInfo& param : value.params) {
+            char numbers[48];
+            char* end = AppendInt(numbers, param.id);
+            std::memcpy(end, " value ", 7);
+            end = AppendInt(end + 7, param.value);
+            *end++ = ')';
             line.resize(entryLength);
-            AppendInt(line, param.id);
-            line += " value ";
-            AppendInt(line, param.value);
-            line += ')';
+            line.append(numbers, static_cast<size_t>(end - numbers));
             VELO_LOG_WRITE(ANDROID_LOG_INFO, line);
         }
     }
