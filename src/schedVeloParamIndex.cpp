@@ -58,20 +58,26 @@ schedVeloParamIndex::Span schedVeloParamIndex::Matches(const std::string& reques
 
 namespace {
 
-// Tag names share their start and often their end ("VELO_TAG_L_CPU_MIN",
-// "VELO_TAG_M_CPU_MIN"), so the hash mixes the length with eight bytes from
-// near the start and the last eight; equal hashes are told apart by memcmp.
-uint64_t Load8(const char* p, size_t n) {
+// Eight bytes at a time: tag names are about twenty characters long.
+uint64_t Load(const char* p, size_t n) {
     uint64_t word = 0;
-    std::memcpy(&word, p, n < 8 ? n : 8);
+    std::memcpy(&word, p, n);
     return word;
 }
 
 size_t HashName(const char* name, size_t length) {
-    const uint64_t head = length > 10 ? Load8(name + 8, 8) : Load8(name, length);
-    const uint64_t tail = length >= 8 ? Load8(name + length - 8, 8) : 0;
-    const uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ length;
-    return static_cast<size_t>(mixed ^ (mixed >> 29));
+    constexpr uint64_t kMultiplier = 0xFF51AFD7ED558CCDull;
+    uint64_t hash = length * 0x9E3779B97F4A7C15ull;
+    size_t at = 0;
+    for (; at + 8 <= length; at += 8) {
+        hash = (hash ^ Load(name + at, 8)) * kMultiplier;
+        hash ^= hash >> 32;
+    }
+    if (at < length) {
+        hash = (hash ^ Load(name + at, length - at)) * kMultiplier;
+        hash ^= hash >> 32;
+    }
+    return static_cast<size_t>(hash);
 }
 
 struct TagSlot {
