@@ -51,24 +51,6 @@ bool IsTrue(const XMLAttribute* attribute) {
     return attribute != nullptr && std::strcmp(attribute->Value(), "true") == 0;
 }
 
-// Appends the common start of an entry's per-setting log lines, up to the setting's id.
-void AppendEntryText(std::string& text, int treeSize, const xmlInputInfo& key, const xmlOutputInfo& value) {
-    static constexpr char kFormat[] = "size is: %d %s - %d enable %d durationMs %d size %d (id ";
-    const int settings = static_cast<int>(value.params.size());
-    char buffer[160];
-    const int length = std::snprintf(buffer, sizeof buffer, kFormat, treeSize, key.sceneName.c_str(),
-                                     key.thermalLevel, value.enable, value.durationMs, settings);
-    if (length < 0) return;
-    if (static_cast<size_t>(length) < sizeof buffer) {
-        text.append(buffer, static_cast<size_t>(length));
-        return;
-    }
-    const size_t start = text.size();
-    text.resize(start + static_cast<size_t>(length));
-    std::snprintf(&text[start], static_cast<size_t>(length) + 1, kFormat, treeSize, key.sceneName.c_str(),
-                  key.thermalLevel, value.enable, value.durationMs, settings);
-}
-
 // As "%d" writes it: at most 11 characters from `at` on; returns their end.
 char* AppendInt(char* at, int32_t number) {
     return std::to_chars(at, at + 11, number).ptr;
@@ -79,6 +61,25 @@ void AppendInt(std::string& text, int32_t number) {
     char digits[16];
     text.append(digits, AppendInt(digits, number));
 }
+
+// Appends the common start of an entry's per-setting log lines, up to the
+// setting's id, as "size is: %d %s - %d enable %d durationMs %d size %d (id " writes it.
+void AppendEntryText(std::string& text, int treeSize, const xmlInputInfo& key, const xmlOutputInfo& value) {
+    text += "size is: ";
+    AppendInt(text, treeSize);
+    text += ' ';
+    text += key.sceneName.c_str();  // up to a NUL, as %s reads it
+    text += " - ";
+    AppendInt(text, key.thermalLevel);
+    text += " enable ";
+    AppendInt(text, value.enable ? 1 : 0);
+    text += " durationMs ";
+    AppendInt(text, value.durationMs);
+    text += " size ";
+    AppendInt(text, static_cast<int32_t>(value.params.size()));
+    text += " (id ";
+}
+
 
 // A memset just before delete[] is a dead store the compiler may drop; the
 // empty asm makes the zeros observable.
