@@ -5,6 +5,10 @@
 //   BM_Initialize/N   UnInitializeFunc + InitializeFunc (a full load)
 //                     against BM_DecryptParse/N, decrypting and parsing the
 //                     same file with the same XMLDocument settings;
+//   BM_LoadFloor/N    decrypting, parsing, reading every element's name,
+//                     attributes and text once and writing as many built
+//                     lines as the load writes: what any load under the
+//                     library's rules costs, against BM_DecryptParse/N;
 //   BM_Enable/N       a configured-scene veloEnableFunc, against BM_Enable/8;
 //   BM_Disable/N      veloDisableFunc of that scene (releases each time);
 //   BM_EscapeEarlyReturn  RealTimeDetectionEscapeFunc with a count that is
@@ -350,6 +354,67 @@ void BM_DecryptParse(benchmark::State& state) {
                             static_cast<int64_t>(g_devices[static_cast<int>(state.range(0))].plainBytes));
 }
 
+// The lines a load of each file writes under the library's tag, counted once.
+std::map<int, int> g_loadLines;
+int g_countedLines = 0;
+
+void CountLine(const struct __android_logger_data* data, const char*) {
+    if (data != nullptr && data->tag != nullptr && std::strcmp(data->tag, "ZrVeloSched") == 0) ++g_countedLines;
+}
+
+void CountLoadLines() {
+    __android_log_set_logger(CountLine);
+    for (const auto& device : g_devices) {
+        UseDevice(device.first);
+        g_table.UnInitializeFunc();
+        g_countedLines = 0;
+        if (g_table.InitializeFunc() == 0) g_loadLines[device.first] = g_countedLines;
+    }
+    g_table.UnInitializeFunc();
+    __android_log_set_logger(DiscardLine);
+}
+
+size_t ReadText(const char* text) {
+    return text == nullptr ? 0 : std::strlen(text);
+}
+
+void ReadElements(const tinyxml2::XMLElement* element) {
+    for (; element != nullptr; element = element->NextSiblingElement()) {
+        size_t bytes = ReadText(element->Value());
+        for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next())
+            bytes += ReadText(a->Value());
+        bytes += ReadText(element->GetText());
+        benchmark::DoNotOptimize(bytes);
+        ReadElements(element->FirstChildElement());
+    }
+}
+
+// What any load that keeps the library's rules must do besides decrypting and
+// parsing: read every element's name, attributes and text once, and write
+// the lines the load writes, each already built.
+void BM_LoadFloor(benchmark::State& state) {
+    const int entries = static_cast<int>(state.range(0));
+    UseDevice(entries);
+    const int lines = g_loadLines[entries];
+    const std::string line = "DataStructChange<353>: size is: " + std::to_string(entries) + " " + kSceneName +
+                             " - 3 enable 1 durationMs 0 size 20 (id 11 value 285)";
+    for (auto _ : state) {
+        std::unique_ptr<unsigned char> data;
+        unsigned int length = 0;
+        if (!Sit::CamCipher::DoDecryptFile(kConfigPath, data, &length)) {
+            state.SkipWithError("DoDecryptFile failed");
+            return;
+        }
+        tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+        const tinyxml2::XMLError result = doc.Parse(reinterpret_cast<const char*>(data.get()), length);
+        benchmark::DoNotOptimize(result);
+        delete[] data.release();
+        ReadElements(doc.FirstChildElement());
+        for (int i = 0; i < lines; ++i) __android_log_write(ANDROID_LOG_INFO, "ZrVeloSched", line.c_str());
+    }
+    state.counters["lines"] = lines;
+}
+
 void BM_Initialize(benchmark::State& state) {
     const int entries = static_cast<int>(state.range(0));
     UseDevice(entries);
@@ -447,6 +512,14 @@ public:
         }
         for (int entries : kSizes) {
             const std::string n = std::to_string(entries);
+            Row("load floor (decrypt+parse, read every element, write the load's lines) / decrypt+parse, " + n +
+                    " entries",
+                "BM_LoadFloor/entries:" + n, "BM_DecryptParse/entries:" + n, 0.0);
+            Row("InitializeFunc / load floor, " + n + " entries", "BM_Initialize/entries:" + n,
+                "BM_LoadFloor/entries:" + n, 0.0);
+        }
+        for (int entries : kSizes) {
+            const std::string n = std::to_string(entries);
             Row("veloEnableFunc at " + n + " / at 8 entries", "BM_Enable/entries:" + n, "BM_Enable/entries:8",
                 entries == 4000 ? kEnableGrowthBound : 0.0);
         }
@@ -533,6 +606,8 @@ int main(int argc, char** argv) {
     benchmark::DoNotOptimize(g_table.IsUseVeloEnabledFunc());
     g_processOnceBytes = HeapInUse() - heapAtStart;
     if (!StartHeapHelper()) std::fprintf(stderr, "no heap helper: the heap benchmarks will fail\n");
+    // After the helper is forked: its children must start without a loaded configuration.
+    CountLoadLines();
 
     for (int entries : kSizes)
         benchmark::RegisterBenchmark("BM_HeapRetained", BM_HeapRetained)->ArgName("entries")->Arg(entries)->Iterations(1);
@@ -542,6 +617,8 @@ int main(int argc, char** argv) {
             ->ArgName("entries")->Arg(entries)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("BM_Initialize", BM_Initialize)
             ->ArgName("entries")->Arg(entries)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_LoadFloor", BM_LoadFloor)
+            ->ArgName("entries")->Arg(entries)->Unit(benchmark::kMicrosecond);
     }
     for (int entries : kSizes)
         benchmark::RegisterBenchmark("BM_Enable", BM_Enable)->ArgName("entries")->Arg(entries);
@@ -550,6 +627,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_MutexLockUnlock", BM_MutexLockUnlock);
 
     benchmark::AddCustomContext("peer:BM_Initialize", "BM_DecryptParse");
+    benchmark::AddCustomContext("peer:BM_LoadFloor", "BM_DecryptParse");
     benchmark::AddCustomContext("peer:BM_EscapeEarlyReturn", "BM_MutexLockUnlock");
     benchmark::AddCustomContext("target:initialize", "1.4 ^BM_Initialize/");
     // Bytes against bytes: the ratio of two counters of the same run.
