@@ -81,24 +81,25 @@ size_t HashName(const char* name, size_t length) {
 }
 
 struct TagSlot {
-    std::string_view name;  // a view of tagIdMap's own key, which lives as long as the library
+    const char* name;  // tagIdMap's own key, which lives as long as the library; null: empty
+    uint32_t length;
     int32_t id;
 };
 
-// Open addressing, at most a quarter full, so a miss ends at an empty slot soon.
+// Open addressing, at most half full, so a miss ends at an empty slot soon.
 struct TagTable {
     std::vector<TagSlot> slots;
     size_t mask = 0;
 
     TagTable() {
         size_t size = 16;
-        while (size < 4 * tagIdMap.size()) size *= 2;
-        slots.assign(size, TagSlot{});
+        while (size < 2 * tagIdMap.size()) size *= 2;
+        slots.assign(size, TagSlot{nullptr, 0, 0});
         mask = size - 1;
         for (const auto& tag : tagIdMap) {
             size_t i = HashName(tag.first.c_str(), tag.first.size()) & mask;
-            while (!slots[i].name.empty()) i = (i + 1) & mask;
-            slots[i] = TagSlot{tag.first, tag.second};
+            while (slots[i].name != nullptr) i = (i + 1) & mask;
+            slots[i] = TagSlot{tag.first.c_str(), static_cast<uint32_t>(tag.first.size()), tag.second};
         }
     }
 };
@@ -111,8 +112,8 @@ const int32_t* FindTagId(const char* name) {
     const size_t length = std::strlen(name);
     for (size_t i = HashName(name, length) & table.mask;; i = (i + 1) & table.mask) {
         const TagSlot& slot = table.slots[i];
-        if (slot.name.empty()) return nullptr;
-        if (slot.name.size() == length && std::memcmp(slot.name.data(), name, length) == 0) return &slot.id;
+        if (slot.name == nullptr) return nullptr;
+        if (slot.length == length && std::memcmp(slot.name, name, length) == 0) return &slot.id;
     }
 }
 
