@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -79,7 +78,6 @@ void AppendEntryText(std::string& text, int treeSize, const xmlInputInfo& key, c
     AppendInt(text, static_cast<int32_t>(value.params.size()));
     text += " (id ";
 }
-
 
 // A memset just before delete[] is a dead store the compiler may drop; the
 // empty asm makes the zeros observable.
