@@ -5,6 +5,10 @@
 //   BM_Initialize/N   UnInitializeFunc + InitializeFunc (a full load)
 //                     against BM_DecryptParse/N, decrypting and parsing the
 //                     same file with the same XMLDocument settings;
+//   BM_LoadFloor/N    decrypting, parsing, reading every element's name,
+//                     attributes and text once and writing as many built
+//                     lines as the load writes: what any load under the
+//                     library's rules costs, against BM_DecryptParse/N;
 //   BM_Enable/N       a configured-scene veloEnableFunc, against BM_Enable/8;
 //   BM_Disable/N      veloDisableFunc of that scene (releases each time);
 //   BM_EscapeEarlyReturn  RealTimeDetectionEscapeFunc with a count that is
@@ -12,7 +16,14 @@
 //   BM_HeapRetained/N heap that InitializeFunc leaves in use (mallinfo2,
 //                     mmapped blocks included) against the file's plain-text
 //                     size, each in a fresh child of a helper forked before
-//                     any load, so the order of the benchmarks does not matter.
+//                     any load, so the order of the benchmarks does not matter;
+//   BM_LoadPeakHeap/N the most bytes of operator new blocks (their usable
+//                     size) alive at once during InitializeFunc, against the
+//                     file's plain-text size, in the same kind of child, for a
+//                     file 100 times the size of the example configuration;
+//                     beside it the same count for decryption and parsing
+//                     alone, the floor that XMLDocument::Parse(data, length)
+//                     sets: the decrypted text is alive until it returns.
 //
 // After the run a table gives each ratio and its bound, from the medians when
 // repetitions are asked for.
@@ -32,12 +43,50 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "CamCipher.h"
 #include "config_gen.h"
 #include "schedVelo.h"
+
+namespace {
+
+// Counting of operator new blocks, on only while a load is measured. Every
+// library of the process (tinyxml2 and the cipher included) allocates
+// through these.
+bool g_counting = false;
+long long g_liveBytes = 0;
+long long g_peakBytes = 0;
+
+void* CountedAllocate(size_t size) {
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr) std::abort();
+    if (g_counting) {
+        g_liveBytes += static_cast<long long>(malloc_usable_size(p));
+        if (g_liveBytes > g_peakBytes) g_peakBytes = g_liveBytes;
+    }
+    return p;
+}
+
+void CountedRelease(void* p) {
+    if (p != nullptr && g_counting) g_liveBytes -= static_cast<long long>(malloc_usable_size(p));
+    std::free(p);
+}
+
+}  // namespace
+
+void* operator new(size_t size) { return CountedAllocate(size); }
+void* operator new[](size_t size) { return CountedAllocate(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return CountedAllocate(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return CountedAllocate(size); }
+void operator delete(void* p) noexcept { CountedRelease(p); }
+void operator delete[](void* p) noexcept { CountedRelease(p); }
+void operator delete(void* p, size_t) noexcept { CountedRelease(p); }
+void operator delete[](void* p, size_t) noexcept { CountedRelease(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { CountedRelease(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedRelease(p); }
 
 namespace {
 
@@ -49,10 +98,16 @@ constexpr sceneMode kScene = VELO_MODE_NIGHT_VIDEO_PREVIEW;
 constexpr char kSceneName[] = "nightVideoPreview";
 constexpr unsigned int kEscapeCount = 129;
 
-constexpr double kInitializeBound = 2.0;
+constexpr double kInitializeBound = 1.4;
 constexpr double kEnableGrowthBound = 1.5;
 constexpr double kEscapeBound = 2.0;
 constexpr double kHeapBound = 2.0;
+constexpr double kPeakHeapBound = 5.0;
+// The peak is measured on a file this many times the example's size.
+constexpr int kPeakScale = 100;
+// Size of examples/camerapowerconfig.xml when this was written; used only
+// when the file cannot be read beside the sources.
+constexpr size_t kExampleBytesFallback = 23579;
 
 void DiscardLine(const struct __android_logger_data*, const char*) {}
 
@@ -63,6 +118,7 @@ struct Device {
 
 std::string g_workDir;
 std::map<int, Device> g_devices;
+int g_peakEntries = 0;  // the file of kPeakScale times the example's size
 SchedVeloEntryTable g_table{};
 size_t g_processOnceBytes = 0;
 
@@ -91,6 +147,14 @@ bool WriteText(const std::string& path, const std::string& text) {
     return std::fclose(file) == 0 && ok;
 }
 
+size_t ExampleBytes() {
+    std::string path = __FILE__;
+    path = path.substr(0, path.rfind('/') + 1) + "../examples/camerapowerconfig.xml";
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || info.st_size <= 0) return kExampleBytesFallback;
+    return static_cast<size_t>(info.st_size);
+}
+
 bool PrepareDevices() {
     char dir[] = "/tmp/bench_schedulerXXXXXX";
     if (mkdtemp(dir) == nullptr) return false;
@@ -100,16 +164,25 @@ bool PrepareDevices() {
     setenv("CAMSCHED_KEY_FILE", key.c_str(), 1);
 
     const camsched_gen::TemperatureTable temperatures = camsched_gen::DefaultTemperatures();
-    for (int entries : kSizes) {
+    auto text = [&temperatures](int entries) {
+        return camsched_gen::ConfigXml(camsched_gen::SizedScenes(entries, kTagsPerEntry, kSceneName), &temperatures);
+    };
+    std::vector<int> sizes(std::begin(kSizes), std::end(kSizes));
+    // Entries grow the text in proportion; one trial size gives the count.
+    const size_t peakBytes = kPeakScale * ExampleBytes();
+    const size_t trialBytes = text(kSizes[0]).size();
+    g_peakEntries = static_cast<int>(static_cast<double>(peakBytes) * kSizes[0] / static_cast<double>(trialBytes));
+    sizes.push_back(g_peakEntries);
+    for (int entries : sizes) {
+        if (g_devices.count(entries) != 0) continue;
         Device device;
         device.root = g_workDir + "/device" + std::to_string(entries);
         const std::string file = device.root + kConfigPath;
         if (!MakeDirs(file.substr(0, file.rfind('/')))) return false;
-        const std::string text =
-            camsched_gen::ConfigXml(camsched_gen::SizedScenes(entries, kTagsPerEntry, kSceneName), &temperatures);
-        device.plainBytes = text.size();
-        if (!Sit::CamCipher::DoEncryptFile(file.c_str(), reinterpret_cast<const unsigned char*>(text.data()),
-                                           static_cast<unsigned int>(text.size())))
+        const std::string plain = text(entries);
+        device.plainBytes = plain.size();
+        if (!Sit::CamCipher::DoEncryptFile(file.c_str(), reinterpret_cast<const unsigned char*>(plain.data()),
+                                           static_cast<unsigned int>(plain.size())))
             return false;
         g_devices[entries] = device;
     }
@@ -144,14 +217,47 @@ bool WriteAll(int fd, const void* data, size_t size) {
     return write(fd, data, size) == static_cast<ssize_t>(size);
 }
 
+struct LoadHeap {
+    long long retained = -1;   // mallinfo2 after the load, less before
+    long long peak = -1;       // operator new bytes alive at once during the load
+    long long parsePeak = -1;  // the same for decryption and parsing alone
+};
+
+// The floor of the load's peak: the decrypted text is still alive when
+// XMLDocument::Parse(data, length) returns with its own copy and the document.
+long long PeakOfDecryptParse() {
+    g_liveBytes = 0;
+    g_peakBytes = 0;
+    g_counting = true;
+    std::unique_ptr<unsigned char> data;
+    unsigned int length = 0;
+    bool parsed = false;
+    if (Sit::CamCipher::DoDecryptFile(kConfigPath, data, &length)) {
+        tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+        parsed = doc.Parse(reinterpret_cast<const char*>(data.get()), length) == tinyxml2::XML_SUCCESS;
+    }
+    delete[] data.release();
+    g_counting = false;
+    return parsed ? g_peakBytes : -1;
+}
+
 // Runs in a child of the helper, whose heap holds no configuration.
 [[noreturn]] void MeasureLoad(int entries, int answer) {
     UseDevice(entries);
     const size_t before = HeapInUse();
-    long long retained = -1;
+    LoadHeap heap;
+    g_liveBytes = 0;
+    g_peakBytes = 0;
+    g_counting = true;
+    const int loaded = g_table.InitializeFunc();
+    g_counting = false;
     // A sanitizer's allocator reports nothing through mallinfo2.
-    if (g_table.InitializeFunc() == 0 && HeapInUse() > 0) retained = static_cast<long long>(HeapInUse() - before);
-    _exit(WriteAll(answer, &retained, sizeof retained) ? 0 : 1);
+    if (loaded == 0 && HeapInUse() > 0) {
+        heap.retained = static_cast<long long>(HeapInUse() - before);
+        heap.peak = g_peakBytes;
+        heap.parsePeak = PeakOfDecryptParse();
+    }
+    _exit(WriteAll(answer, &heap, sizeof heap) ? 0 : 1);
 }
 
 bool StartHeapHelper() {
@@ -170,7 +276,7 @@ bool StartHeapHelper() {
             if (child == 0) MeasureLoad(entries, answer[1]);
             int status = 0;
             if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-                const long long failed = -1;
+                const LoadHeap failed;
                 if (!WriteAll(answer[1], &failed, sizeof failed)) break;
             }
         }
@@ -190,24 +296,41 @@ void StopHeapHelper() {
     waitpid(g_heapHelper, nullptr, 0);
 }
 
-bool RetainedByLoad(int entries, long long* retained) {
-    return WriteAll(g_heapRequest, &entries, sizeof entries) && ReadAll(g_heapAnswer, retained, sizeof *retained) &&
-           *retained >= 0;
+bool HeapOfLoad(int entries, LoadHeap* heap) {
+    return WriteAll(g_heapRequest, &entries, sizeof entries) && ReadAll(g_heapAnswer, heap, sizeof *heap) &&
+           heap->retained >= 0;
 }
 
 void BM_HeapRetained(benchmark::State& state) {
     const int entries = static_cast<int>(state.range(0));
-    long long retained = 0;
+    LoadHeap heap;
     for (auto _ : state) {
-        if (!RetainedByLoad(entries, &retained)) {
+        if (!HeapOfLoad(entries, &heap)) {
             state.SkipWithError("the measuring child failed (InitializeFunc, or no mallinfo2 under a sanitizer)");
             return;
         }
     }
     const double plain = static_cast<double>(g_devices[entries].plainBytes);
-    state.counters["retained_bytes"] = static_cast<double>(retained);
+    state.counters["retained_bytes"] = static_cast<double>(heap.retained);
     state.counters["plain_bytes"] = plain;
-    state.counters["retained_per_plain"] = static_cast<double>(retained) / plain;
+    state.counters["retained_per_plain"] = static_cast<double>(heap.retained) / plain;
+}
+
+void BM_LoadPeakHeap(benchmark::State& state) {
+    const int entries = static_cast<int>(state.range(0));
+    LoadHeap heap;
+    for (auto _ : state) {
+        if (!HeapOfLoad(entries, &heap)) {
+            state.SkipWithError("the measuring child failed (InitializeFunc, or no mallinfo2 under a sanitizer)");
+            return;
+        }
+    }
+    const double plain = static_cast<double>(g_devices[entries].plainBytes);
+    state.counters["peak_bytes"] = static_cast<double>(heap.peak);
+    state.counters["plain_bytes"] = plain;
+    state.counters["peak_per_plain"] = static_cast<double>(heap.peak) / plain;
+    state.counters["parse_peak_bytes"] = static_cast<double>(heap.parsePeak);
+    state.counters["parse_peak_per_plain"] = static_cast<double>(heap.parsePeak) / plain;
 }
 
 void BM_DecryptParse(benchmark::State& state) {
@@ -229,6 +352,67 @@ void BM_DecryptParse(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(g_devices[static_cast<int>(state.range(0))].plainBytes));
+}
+
+// The lines a load of each file writes under the library's tag, counted once.
+std::map<int, int> g_loadLines;
+int g_countedLines = 0;
+
+void CountLine(const struct __android_logger_data* data, const char*) {
+    if (data != nullptr && data->tag != nullptr && std::strcmp(data->tag, "ZrVeloSched") == 0) ++g_countedLines;
+}
+
+void CountLoadLines() {
+    __android_log_set_logger(CountLine);
+    for (const auto& device : g_devices) {
+        UseDevice(device.first);
+        g_table.UnInitializeFunc();
+        g_countedLines = 0;
+        if (g_table.InitializeFunc() == 0) g_loadLines[device.first] = g_countedLines;
+    }
+    g_table.UnInitializeFunc();
+    __android_log_set_logger(DiscardLine);
+}
+
+size_t ReadText(const char* text) {
+    return text == nullptr ? 0 : std::strlen(text);
+}
+
+void ReadElements(const tinyxml2::XMLElement* element) {
+    for (; element != nullptr; element = element->NextSiblingElement()) {
+        size_t bytes = ReadText(element->Value());
+        for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a != nullptr; a = a->Next())
+            bytes += ReadText(a->Value());
+        bytes += ReadText(element->GetText());
+        benchmark::DoNotOptimize(bytes);
+        ReadElements(element->FirstChildElement());
+    }
+}
+
+// What any load that keeps the library's rules must do besides decrypting and
+// parsing: read every element's name, attributes and text once, and write
+// the lines the load writes, each already built.
+void BM_LoadFloor(benchmark::State& state) {
+    const int entries = static_cast<int>(state.range(0));
+    UseDevice(entries);
+    const int lines = g_loadLines[entries];
+    const std::string line = "DataStructChange<353>: size is: " + std::to_string(entries) + " " + kSceneName +
+                             " - 3 enable 1 durationMs 0 size 20 (id 11 value 285)";
+    for (auto _ : state) {
+        std::unique_ptr<unsigned char> data;
+        unsigned int length = 0;
+        if (!Sit::CamCipher::DoDecryptFile(kConfigPath, data, &length)) {
+            state.SkipWithError("DoDecryptFile failed");
+            return;
+        }
+        tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+        const tinyxml2::XMLError result = doc.Parse(reinterpret_cast<const char*>(data.get()), length);
+        benchmark::DoNotOptimize(result);
+        delete[] data.release();
+        ReadElements(doc.FirstChildElement());
+        for (int i = 0; i < lines; ++i) __android_log_write(ANDROID_LOG_INFO, "ZrVeloSched", line.c_str());
+    }
+    state.counters["lines"] = lines;
 }
 
 void BM_Initialize(benchmark::State& state) {
@@ -304,11 +488,16 @@ public:
             } else {
                 m_singles[name] = run.GetAdjustedCPUTime();
             }
+            const size_t at = name.find("entries:");
+            const int entries = at == std::string::npos ? 0 : std::atoi(name.c_str() + at + 8);
             const auto retained = run.counters.find("retained_bytes");
             if (retained != run.counters.end()) {
-                const size_t at = name.find("entries:");
-                const int entries = at == std::string::npos ? 0 : std::atoi(name.c_str() + at + 8);
                 m_heap[entries] = {retained->second.value, run.counters.at("plain_bytes").value};
+            }
+            const auto peak = run.counters.find("peak_bytes");
+            if (peak != run.counters.end()) {
+                m_peak[entries] = {peak->second.value, run.counters.at("plain_bytes").value};
+                m_parsePeak[entries] = run.counters.at("parse_peak_bytes").value;
             }
         }
     }
@@ -323,6 +512,14 @@ public:
         }
         for (int entries : kSizes) {
             const std::string n = std::to_string(entries);
+            Row("load floor (decrypt+parse, read every element, write the load's lines) / decrypt+parse, " + n +
+                    " entries",
+                "BM_LoadFloor/entries:" + n, "BM_DecryptParse/entries:" + n, 0.0);
+            Row("InitializeFunc / load floor, " + n + " entries", "BM_Initialize/entries:" + n,
+                "BM_LoadFloor/entries:" + n, 0.0);
+        }
+        for (int entries : kSizes) {
+            const std::string n = std::to_string(entries);
             Row("veloEnableFunc at " + n + " / at 8 entries", "BM_Enable/entries:" + n, "BM_Enable/entries:8",
                 entries == 4000 ? kEnableGrowthBound : 0.0);
         }
@@ -332,6 +529,14 @@ public:
             std::printf("| heap after InitializeFunc / plain text, %d entries (%.0f / %.0f bytes) | %.2f | %.2f | %s |\n",
                         heap.first, heap.second.first, heap.second.second, ratio, kHeapBound,
                         ratio <= kHeapBound ? "ok" : "MISSED");
+        }
+        for (const auto& peak : m_peak) {
+            const double ratio = peak.second.first / peak.second.second;
+            std::printf("| peak heap during InitializeFunc / plain text, %d entries (%.0f / %.0f bytes) | %.2f | %.2f | %s |\n",
+                        peak.first, peak.second.first, peak.second.second, ratio, kPeakHeapBound,
+                        ratio <= kPeakHeapBound ? "ok" : "MISSED");
+            std::printf("| peak heap of decrypt+parse alone / plain text, %d entries (%.0f bytes) | %.2f | | |\n",
+                        peak.first, m_parsePeak.at(peak.first), m_parsePeak.at(peak.first) / peak.second.second);
         }
         if (!m_heap.empty()) {
             std::printf("\nNot in the heap figures: %zu bytes kept once per process by the cipher library after its "
@@ -367,6 +572,8 @@ private:
     std::map<std::string, double> m_medians;
     std::map<std::string, double> m_singles;
     std::map<int, std::pair<double, double>> m_heap;  // entries -> (retained, plain) bytes
+    std::map<int, std::pair<double, double>> m_peak;  // entries -> (peak, plain) bytes
+    std::map<int, double> m_parsePeak;                // entries -> peak bytes of decrypt+parse
 };
 
 void RemoveWorkDir() {
@@ -399,13 +606,18 @@ int main(int argc, char** argv) {
     benchmark::DoNotOptimize(g_table.IsUseVeloEnabledFunc());
     g_processOnceBytes = HeapInUse() - heapAtStart;
     if (!StartHeapHelper()) std::fprintf(stderr, "no heap helper: the heap benchmarks will fail\n");
+    // After the helper is forked: its children must start without a loaded configuration.
+    CountLoadLines();
 
     for (int entries : kSizes)
         benchmark::RegisterBenchmark("BM_HeapRetained", BM_HeapRetained)->ArgName("entries")->Arg(entries)->Iterations(1);
+    benchmark::RegisterBenchmark("BM_LoadPeakHeap", BM_LoadPeakHeap)->ArgName("entries")->Arg(g_peakEntries)->Iterations(1);
     for (int entries : kSizes) {
         benchmark::RegisterBenchmark("BM_DecryptParse", BM_DecryptParse)
             ->ArgName("entries")->Arg(entries)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("BM_Initialize", BM_Initialize)
+            ->ArgName("entries")->Arg(entries)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("BM_LoadFloor", BM_LoadFloor)
             ->ArgName("entries")->Arg(entries)->Unit(benchmark::kMicrosecond);
     }
     for (int entries : kSizes)
@@ -415,8 +627,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_MutexLockUnlock", BM_MutexLockUnlock);
 
     benchmark::AddCustomContext("peer:BM_Initialize", "BM_DecryptParse");
+    benchmark::AddCustomContext("peer:BM_LoadFloor", "BM_DecryptParse");
     benchmark::AddCustomContext("peer:BM_EscapeEarlyReturn", "BM_MutexLockUnlock");
-    benchmark::AddCustomContext("target:initialize", "2.0 ^BM_Initialize/");
+    benchmark::AddCustomContext("target:initialize", "1.4 ^BM_Initialize/");
+    // Bytes against bytes: the ratio of two counters of the same run.
+    benchmark::AddCustomContext("counters:BM_LoadPeakHeap", "peak_bytes/plain_bytes");
+    benchmark::AddCustomContext("target:peak-heap", "5.0 ^BM_LoadPeakHeap/");
     benchmark::AddCustomContext("target:escape", "2.0 ^BM_EscapeEarlyReturn");
 
     benchmark::Initialize(&argc, argv);

@@ -21,6 +21,12 @@ Targets (optional) are upper bounds on the ratio, from context entries
 or --target "1.02 REGEX". REGEX is searched for in the routine's run name;
 when several match, all must hold, so the smallest bound applies.
 
+A family can be judged by two of its own counters instead of a peer's time,
+from a context entry
+    benchmark::AddCustomContext("counters:BM_family", "COUNTER/COUNTER");
+its ratio is the median of the first counter over the second, and targets
+apply to it as to a time ratio.
+
 Each run's time is the median over its repetitions: taken from the
 per-repetition entries when present, else from the "median" aggregate
 (--benchmark_report_aggregates_only), else the single run. Ratio is
@@ -71,6 +77,23 @@ def median_times(entries, field):
     return times, [n for n in order if n in times]
 
 
+def counter_ratios(entries, specs):
+    """run name -> median of counter a / counter b, for the families in specs."""
+    values, medians = {}, {}
+    for e in entries:
+        name = e.get("run_name", e["name"])
+        spec = specs.get(name.partition("/")[0])
+        if not spec or not e.get(spec[1]):
+            continue
+        ratio = e.get(spec[0], 0) / e[spec[1]]
+        if e.get("run_type", "iteration") == "iteration":
+            values.setdefault(name, []).append(ratio)
+        elif e.get("aggregate_name") == "median":
+            medians[name] = ratio
+    medians.update({n: statistics.median(v) for n, v in values.items()})
+    return medians
+
+
 def split(run_name):
     family, _, args = run_name.partition("/")
     return family, args
@@ -86,8 +109,8 @@ def fmt_ns(t):
 
 def print_pivot(rows, times, field):
     by_peer = {}
-    for name, _, peer, _, ratio, _, verdict in rows:
-        if ratio == "-":
+    for name, time, peer, _, ratio, _, verdict in rows:
+        if ratio == "-" or time == "-":  # counter ratios have no peer column
             continue
         family, args = split(name)
         table = by_peer.setdefault(peer, {"families": [], "cells": {}})
@@ -128,12 +151,25 @@ def main():
         bounds.append((float(ratio), re.compile(regex.strip())))
 
     times, order = median_times(entries, opts.time + "_time")
+    specs = {k[len("counters:"):]: v.split("/") for k, v in context.items() if k.startswith("counters:")}
+    by_counters = counter_ratios(entries, specs)
     # Random interleaving shuffles the output: list by family, then by args.
     order.sort(key=lambda n: (split(n)[0], natural_key(split(n)[1])))
     peers = set(pairs.values())
     rows, missed = [], 0
     for name in order:
         family, args = split(name)
+        if family in specs:
+            if name not in by_counters:
+                continue
+            ratio = by_counters[name]
+            limits = [b for b, rx in bounds if rx.search(name)]
+            limit = min(limits) if limits else None
+            verdict = "" if limit is None else ("ok" if ratio <= limit else "MISSED")
+            missed += verdict == "MISSED"
+            rows.append((name, "-", "/".join(specs[family]), "-", f"{ratio:.3f}",
+                         "" if limit is None else f"{limit:.2f}", verdict))
+            continue
         if family not in pairs:
             if family not in peers:
                 rows.append((name, fmt_ns(times[name]), "-", "-", "-", "-", "no peer"))

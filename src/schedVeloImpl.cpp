@@ -47,6 +47,7 @@ int schedVeloImpl::EnablePerfMode(sceneMode mode) {
                   static_cast<int>(mode), cmdName, cmdId);
         return -1;
     }
+    // Spelling and spacing of these lines are what log readers search for.
     VELO_LOGI("BoostSceneMode: %d, veloCmdIdStr: %s, veloCmdId: %d, boost sucessful!",
               static_cast<int>(mode), cmdName, cmdId);
     return 0;
@@ -67,6 +68,7 @@ int schedVeloImpl::DisablePerfMode(sceneMode mode) {
                   static_cast<int>(mode), cmdName, cmdId);
         return -1;
     }
+    // Two blanks and no comma after the scene, unlike the start's line; log readers rely on both.
     VELO_LOGI("BoostSceneMode: %d  veloCmdIdStr: %s, veloCmdId: %d, release sucessful!",
               static_cast<int>(mode), cmdName, cmdId);
     return 0;
@@ -132,8 +134,11 @@ int schedVeloImpl::PerfRelease(unsigned long long /*handle*/) const {
         return -1;
     }
 
-    int durationId = kTagDuration;
-    const std::string durationName = schedVeloParam::GetInstance()->GetParamStrByID(durationId);
+    // A constant tag: its name is looked up once, not on every release.
+    static const std::string durationName = [] {
+        int durationId = kTagDuration;
+        return schedVeloParam::GetInstance()->GetParamStrByID(durationId);
+    }();
     VELO_LOGI("the final setting of (%d) is :{%s (id %d) <=====> value %d}.", 0, durationName.c_str(), kTagDuration,
               kReleaseDuration);
 
@@ -141,6 +146,7 @@ int schedVeloImpl::PerfRelease(unsigned long long /*handle*/) const {
     int closeValues[] = {kReleaseDuration};
     int result = veloSetConfig(kConfigType, 1, closeIds, closeValues);
     if (result != 0) {
+        // The leading blank tells log readers the first request failed, not the second.
         VELO_LOGE(" close VeloEvent failed");
         return result;
     }

@@ -1,13 +1,42 @@
-// The one logging macro: tag, calling function and line, then the message.
+// The logging macros: tag, calling function and line, then the message.
 #ifndef CAMSCHED_SCHEDVELOLOG_H
 #define CAMSCHED_SCHEDVELOLOG_H
 
 #include <android/log.h>
 
+#include <cstddef>
+#include <string>
+
 #define ZRVELO_LOG_TAG "ZrVeloSched"
 
 #define VELO_LOG(prio, fmt, ...) \
     __android_log_print((prio), ZRVELO_LOG_TAG, "%s<%d>: " fmt, __FUNCTION__, __LINE__, ##__VA_ARGS__)
+
+// Under a given function name, for a step split out of a function whose name
+// log readers know.
+#define VELO_LOG_AS(prio, function, fmt, ...) \
+    __android_log_print((prio), ZRVELO_LOG_TAG, "%s<%d>: " fmt, (function), __LINE__, ##__VA_ARGS__)
+
+// For lines built by hand: the "%s<%d>: " start of a line logged from here,
+// and the write of a whole line. The write cuts a line where the formatting
+// call would have cut it, so log readers see the same bytes.
+#define VELO_LOG_PREFIX() (std::string(__FUNCTION__) + "<" + std::to_string(__LINE__) + ">: ")
+#define VELO_LOG_WRITE(prio, line) ZrVeloSched::LogWrite((prio), (line))
+
+namespace ZrVeloSched {
+
+// __android_log_print formats into a buffer of this size.
+constexpr size_t kLogLineMax = 1024;
+
+inline void LogWrite(int priority, const std::string& line) {
+    if (line.size() < kLogLineMax) {
+        __android_log_write(priority, ZRVELO_LOG_TAG, line.c_str());
+    } else {
+        __android_log_write(priority, ZRVELO_LOG_TAG, line.substr(0, kLogLineMax - 1).c_str());
+    }
+}
+
+}  // namespace ZrVeloSched
 
 #define VELO_LOGE(fmt, ...) VELO_LOG(ANDROID_LOG_ERROR, fmt, ##__VA_ARGS__)
 #define VELO_LOGW(fmt, ...) VELO_LOG(ANDROID_LOG_WARN, fmt, ##__VA_ARGS__)

@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -51,39 +50,67 @@ bool IsTrue(const XMLAttribute* attribute) {
     return attribute != nullptr && std::strcmp(attribute->Value(), "true") == 0;
 }
 
-// The common start of an entry's per-setting log lines, up to the setting's id.
-void FormatEntryText(std::string& text, int treeSize, const xmlInputInfo& key, const xmlOutputInfo& value) {
-    static constexpr char kFormat[] = "size is: %d %s - %d enable %d durationMs %d size %d (id ";
-    const int settings = static_cast<int>(value.params.size());
-    char buffer[160];
-    const int length = std::snprintf(buffer, sizeof buffer, kFormat, treeSize, key.sceneName.c_str(),
-                                     key.thermalLevel, value.enable, value.durationMs, settings);
-    if (length < 0) {
-        text.clear();
-    } else if (static_cast<size_t>(length) < sizeof buffer) {
-        text.assign(buffer, static_cast<size_t>(length));
-    } else {
-        text.resize(static_cast<size_t>(length));
-        std::snprintf(&text[0], text.size() + 1, kFormat, treeSize, key.sceneName.c_str(), key.thermalLevel,
-                      value.enable, value.durationMs, settings);
-    }
+// As "%d" writes it: at most 11 characters from `at` on; returns their end.
+char* AppendInt(char* at, int32_t number) {
+    return std::to_chars(at, at + 11, number).ptr;
 }
 
 // As "%d" writes it.
 void AppendInt(std::string& text, int32_t number) {
     char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    text.append(digits, end);
+    text.append(digits, AppendInt(digits, number));
 }
 
-// The platform allocates the decrypted bytes with new[]; the owner's own
-// deleter would use scalar delete.
-struct DecryptedBuffer {
-    std::unique_ptr<unsigned char> data;
-    ~DecryptedBuffer() { delete[] data.release(); }
-};
+// Appends the common start of an entry's per-setting log lines, up to the
+// setting's id, as "size is: %d %s - %d enable %d durationMs %d size %d (id " writes it.
+void AppendEntryText(std::string& text, int treeSize, const xmlInputInfo& key, const xmlOutputInfo& value) {
+    text += "size is: ";
+    AppendInt(text, treeSize);
+    text += ' ';
+    text += key.sceneName.c_str();  // up to a NUL, as %s reads it
+    text += " - ";
+    AppendInt(text, key.thermalLevel);
+    text += " enable ";
+    AppendInt(text, value.enable ? 1 : 0);
+    text += " durationMs ";
+    AppendInt(text, value.durationMs);
+    text += " size ";
+    AppendInt(text, static_cast<int32_t>(value.params.size()));
+    text += " (id ";
+}
+
+// A memset just before delete[] is a dead store the compiler may drop; the
+// empty asm makes the zeros observable.
+void Wipe(unsigned char* data, size_t length) {
+    if (data == nullptr || length == 0) return;
+    std::memset(data, 0, length);
+    __asm__ __volatile__("" : : "r"(data) : "memory");
+}
 
 }  // namespace
+
+schedVeloPlainText::~schedVeloPlainText() {
+    Release();
+}
+
+bool schedVeloPlainText::Decrypt(const char* path) {
+    Release();
+    std::unique_ptr<unsigned char> data;
+    unsigned int length = 0;
+    const bool ok = Sit::CamCipher::DoDecryptFile(path, data, &length);
+    // The platform allocates with new[]; the owner's own deleter would use scalar delete.
+    m_data = data.release();
+    m_length = length;
+    if (!ok) Release();
+    return ok;
+}
+
+void schedVeloPlainText::Release() {
+    Wipe(m_data, m_length);
+    delete[] m_data;
+    m_data = nullptr;
+    m_length = 0;
+}
 
 bool operator<(const xmlInputInfo& a, const xmlInputInfo& b) {
     const int order = a.sceneName.compare(b.sceneName);
@@ -109,49 +136,59 @@ int32_t schedVeloParam::IntText(const XMLElement* element) {
 }
 
 int schedVeloParam::GetParamFromXML(const char* xmlFile) {
-    XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (xmlFile == nullptr) {
         VELO_LOGE("xmlFile is nullptr!!!");
         return -1;
     }
-
-    DecryptedBuffer buffer;
-    unsigned int length = 0;
-    if (!Sit::CamCipher::DoDecryptFile(xmlFile, buffer.data, &length)) {
+    schedVeloPlainText text;
+    if (!text.Decrypt(xmlFile)) {
         VELO_LOGE("DecryptFile %s Failed!", xmlFile);
         return -1;
     }
+    return ParseConfig(text.Data(), text.Length(), xmlFile, &text);
+}
 
-    const tinyxml2::XMLError result = doc.Parse(reinterpret_cast<const char*>(buffer.data.get()), length);
-    if (result != tinyxml2::XML_SUCCESS) {
-        VELO_LOGE("xml %s LoadFile failed! Error code %d", xmlFile, static_cast<int>(result));
-        return -1;
-    }
+// Its lines keep the name GetParamFromXML: log readers know the load by it.
+int schedVeloParam::ParseConfig(const char* text, size_t length, const char* source, schedVeloPlainText* owner) {
+    static constexpr char kLoader[] = "GetParamFromXML";
+    {
+        XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+        const tinyxml2::XMLError result = doc.Parse(text, length);
+        // The document holds its own copy now.
+        if (owner != nullptr) owner->Release();
+        if (result != tinyxml2::XML_SUCCESS) {
+            VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, "xml %s LoadFile failed! Error code %d", source,
+                        static_cast<int>(result));
+            return -1;
+        }
 
-    XMLElement* root = doc.FirstChildElement();
-    if (root == nullptr) {
-        VELO_LOGE("RootElement failed!");
-        return -1;
-    }
-    XMLElement* scence = root->FirstChildElement("scence");
-    if (scence == nullptr) {
-        VELO_LOGE("xml find scence failed!");
-        return -1;
-    }
-    XMLElement* temperature = root->FirstChildElement("temperature");
-    if (temperature == nullptr) {
-        VELO_LOGE("xml find temperature!");
-    }
-    XMLElement* useConfig = root->FirstChildElement("usecamerapowerconfig");
-    if (useConfig == nullptr) {
-        VELO_LOGE("xml find usecamerapowerconfig failed!");
-        return -1;
-    }
+        XMLElement* root = doc.FirstChildElement();
+        if (root == nullptr) {
+            VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, "RootElement failed!");
+            return -1;
+        }
+        // "scence" is how the stored files spell it.
+        XMLElement* scence = root->FirstChildElement("scence");
+        if (scence == nullptr) {
+            VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, "xml find scence failed!");
+            return -1;
+        }
+        XMLElement* temperature = root->FirstChildElement("temperature");
+        if (temperature == nullptr) {
+            VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, "xml find temperature!");
+        }
+        XMLElement* useConfig = root->FirstChildElement("usecamerapowerconfig");
+        if (useConfig == nullptr) {
+            VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, "xml find usecamerapowerconfig failed!");
+            return -1;
+        }
 
-    m_useXmlParam = (IntText(useConfig) == 1);
+        m_useXmlParam = (IntText(useConfig) == 1);
 
-    ParserVeloTag(scence);
-    if (temperature != nullptr) ParserThermalTag(temperature);
+        ParserVeloTag(scence);
+        if (temperature != nullptr) ParserThermalTag(temperature);
+    }
+    // The tree is built from the parse records alone, after the document is gone.
     DataStructChange();
     return 0;
 }
@@ -159,6 +196,9 @@ int schedVeloParam::GetParamFromXML(const char* xmlFile) {
 void schedVeloParam::ParserVeloTag(XMLElement* scence) {
     m_veloParamInfos.clear();
     if (scence == nullptr) return;
+    // "durationMs: %d" once per entry, built by hand: it is written for every thermal element.
+    const std::string durationPrefix = VELO_LOG_PREFIX() + "durationMs: ";
+    std::string durationLine;
 
     for (XMLElement* scene = scence; scene != nullptr; scene = scene->NextSiblingElement()) {
         XMLElement* thermal = scene->FirstChildElement("thermal");
@@ -183,7 +223,9 @@ void schedVeloParam::ParserVeloTag(XMLElement* scence) {
             info.sceneName = sceneName->Value();
             info.durationMs = IntText(duration);
             info.thermalLevel = AtoiSaturating(thermalLevel->Value());
-            VELO_LOGI("durationMs: %d", info.durationMs);
+            durationLine = durationPrefix;
+            AppendInt(durationLine, info.durationMs);
+            VELO_LOG_WRITE(ANDROID_LOG_INFO, durationLine);
             const XMLAttribute* enable = sceneName->Next();
             if (enable == nullptr) Notify(LoadEvent::NoEnableAttribute, scene);
             info.enable = IsTrue(enable);
@@ -262,8 +304,13 @@ bool schedVeloParam::IsUseXMLParam() {
 void schedVeloParam::DataStructChange() {
     m_paramTree.clear();
     m_paramIndex.Clear();
+    // "durationMs: %d", built by hand like the lines below.
+    const std::string durationPrefix = VELO_LOG_PREFIX() + "durationMs: ";
+    std::string durationLine;
     for (const VeloParamInfo& info : m_veloParamInfos) {
-        VELO_LOGI("durationMs: %d", info.durationMs);
+        durationLine = durationPrefix;
+        AppendInt(durationLine, info.durationMs);
+        VELO_LOG_WRITE(ANDROID_LOG_INFO, durationLine);
         xmlInputInfo key{info.sceneName, info.thermalLevel};
         const auto slot = m_paramTree.lower_bound(key);
         if (slot != m_paramTree.end() && !(key < slot->first)) continue;
@@ -285,22 +332,26 @@ void schedVeloParam::DataStructChange() {
 
     // One line per setting: "size is: %d %s - %d enable %d durationMs %d size %d (id %d value %d)".
     // All but the two last numbers are the same for every setting of an entry
-    // and are formatted once per entry; the numbers are appended by hand.
-    // These lines are most of the cost of a load.
+    // and are formatted once per entry; the numbers are appended by hand, and
+    // the line is written as it stands. These lines are most of the cost of a load.
     const int treeSize = static_cast<int>(m_paramTree.size());
+    const std::string prefix = VELO_LOG_PREFIX();
     std::string line;
     for (const auto& entry : m_paramTree) {
         const xmlOutputInfo& value = entry.second;
         if (value.params.empty()) continue;
-        FormatEntryText(line, treeSize, entry.first, value);
+        line = prefix;
+        AppendEntryText(line, treeSize, entry.first, value);
         const size_t entryLength = line.size();
         for (const OutputInfo& param : value.params) {
+            char numbers[48];
+            char* end = AppendInt(numbers, param.id);
+            std::memcpy(end, " value ", 7);
+            end = AppendInt(end + 7, param.value);
+            *end++ = ')';
             line.resize(entryLength);
-            AppendInt(line, param.id);
-            line += " value ";
-            AppendInt(line, param.value);
-            line += ')';
-            VELO_LOGI("%s", line.c_str());
+            line.append(numbers, static_cast<size_t>(end - numbers));
+            VELO_LOG_WRITE(ANDROID_LOG_INFO, line);
         }
     }
 
@@ -341,6 +392,7 @@ void schedVeloParam::GetParamFromParameterTree(xmlInputInfo& key, xmlOutputInfo*
         }
     }
 
+    // "levle" and "pls" as log readers have always seen them.
     if (found) {
         VELO_LOGI("final levle is %d", chosen);
         VELO_LOGI("new levle is %d, old levle is %d", chosen, key.thermalLevel);
@@ -367,6 +419,7 @@ void schedVeloParam::GetParamFromParameterTree(xmlInputInfo& key, xmlOutputInfo*
               chosen);
 }
 
+// "temperation" is the name hosts and log readers know this by.
 int schedVeloParam::GetLevelByTemperation(int temperation) {
     if (!m_temperatureEnable) {
         VELO_LOGI("temperation disable!!!");

@@ -3,6 +3,7 @@
 #ifndef CAMSCHED_SCHEDVELOPARAM_H
 #define CAMSCHED_SCHEDVELOPARAM_H
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -74,12 +75,37 @@ public:
     virtual void OnLoadEvent(LoadEvent event, const tinyxml2::XMLElement* element) = 0;
 };
 
+// Decrypted configuration bytes, the only copy of the plain text the library
+// itself owns: wiped before they are released, on every path.
+class schedVeloPlainText {
+public:
+    schedVeloPlainText() = default;
+    ~schedVeloPlainText();
+    schedVeloPlainText(const schedVeloPlainText&) = delete;
+    schedVeloPlainText& operator=(const schedVeloPlainText&) = delete;
+
+    // Any text held before is released first; false leaves nothing held.
+    bool Decrypt(const char* path);
+    void Release();
+    const char* Data() const { return reinterpret_cast<const char*>(m_data); }
+    size_t Length() const { return m_length; }
+
+private:
+    unsigned char* m_data = nullptr;
+    size_t m_length = 0;
+};
+
 class schedVeloParam {
 public:
     static schedVeloParam* GetInstance();
     ~schedVeloParam();
 
+    // Decrypts the file, then ParseConfig on its text.
     int GetParamFromXML(const char* xmlFile);
+    // Loads a plain text (`source` names it in the log): 0, or -1 with the
+    // previous configuration left in force. An `owner` of the text is released
+    // as soon as the parser holds its own copy.
+    int ParseConfig(const char* text, size_t length, const char* source, schedVeloPlainText* owner = nullptr);
     void ParserVeloTag(tinyxml2::XMLElement* scence);
     void ParserThermalTag(tinyxml2::XMLElement* temperature);
     bool IsUseXMLParam();

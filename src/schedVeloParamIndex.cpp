@@ -1,5 +1,7 @@
 #include "schedVeloParamIndex.h"
 
+#include <cstring>
+
 #include "schedVeloParam.h"
 #include "schedVeloVocabulary.h"
 
@@ -54,16 +56,65 @@ schedVeloParamIndex::Span schedVeloParamIndex::Matches(const std::string& reques
     return Span(m_plain.data() + run->second.first, m_plain.data() + run->second.second);
 }
 
+namespace {
+
+// Eight bytes at a time: tag names are about twenty characters long.
+uint64_t Load(const char* p, size_t n) {
+    uint64_t word = 0;
+    std::memcpy(&word, p, n);
+    return word;
+}
+
+size_t HashName(const char* name, size_t length) {
+    constexpr uint64_t kMultiplier = 0xFF51AFD7ED558CCDull;
+    uint64_t hash = length * 0x9E3779B97F4A7C15ull;
+    size_t at = 0;
+    for (; at + 8 <= length; at += 8) {
+        hash = (hash ^ Load(name + at, 8)) * kMultiplier;
+        hash ^= hash >> 32;
+    }
+    if (at < length) {
+        hash = (hash ^ Load(name + at, length - at)) * kMultiplier;
+        hash ^= hash >> 32;
+    }
+    return static_cast<size_t>(hash);
+}
+
+struct TagSlot {
+    const char* name;  // tagIdMap's own key, which lives as long as the library; null: empty
+    uint32_t length;
+    int32_t id;
+};
+
+// Open addressing, at most half full, so a miss ends at an empty slot soon.
+struct TagTable {
+    std::vector<TagSlot> slots;
+    size_t mask = 0;
+
+    TagTable() {
+        size_t size = 16;
+        while (size < 2 * tagIdMap.size()) size *= 2;
+        slots.assign(size, TagSlot{nullptr, 0, 0});
+        mask = size - 1;
+        for (const auto& tag : tagIdMap) {
+            size_t i = HashName(tag.first.c_str(), tag.first.size()) & mask;
+            while (slots[i].name != nullptr) i = (i + 1) & mask;
+            slots[i] = TagSlot{tag.first.c_str(), static_cast<uint32_t>(tag.first.size()), tag.second};
+        }
+    }
+};
+
+}  // namespace
+
 const int32_t* FindTagId(const char* name) {
-    // Views of tagIdMap's own keys, which live as long as the library.
-    static const std::unordered_map<std::string_view, int32_t> ids = [] {
-        std::unordered_map<std::string_view, int32_t> byName;
-        byName.reserve(tagIdMap.size());
-        for (const auto& tag : tagIdMap) byName.emplace(tag.first, tag.second);
-        return byName;
-    }();
-    const auto found = ids.find(std::string_view(name));
-    return found == ids.end() ? nullptr : &found->second;
+    // Called for every tag element of a load: no string built, one memcmp on a hit.
+    static const TagTable table;
+    const size_t length = std::strlen(name);
+    for (size_t i = HashName(name, length) & table.mask;; i = (i + 1) & table.mask) {
+        const TagSlot& slot = table.slots[i];
+        if (slot.name == nullptr) return nullptr;
+        if (slot.length == length && std::memcmp(slot.name, name, length) == 0) return &slot.id;
+    }
 }
 
 }  // namespace ZrVeloSched

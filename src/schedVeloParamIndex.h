@@ -1,5 +1,6 @@
-// Lookup structures built once per configuration load, so that the request
-// path does not pay for the size of the file.
+// Lookups of the configuration: the scene index, rebuilt with every load so
+// that the request path does not pay for the size of the file, and the tag id
+// of a tag element's name, which the load itself uses.
 #ifndef CAMSCHED_SCHEDVELOPARAMINDEX_H
 #define CAMSCHED_SCHEDVELOPARAMINDEX_H
 
@@ -21,8 +22,8 @@ struct xmlOutputInfo;
 // matches it, in tree order. Application scenes of a family ("vantoa",
 // "pelmira") match each other wherever the word stands, so a key search
 // cannot find them; the families are kept as lists instead, with a third
-// list for names holding both words. Pointers into the tree: rebuild after
-// every change of it.
+// list, of the names holding either word, for a request holding both.
+// Pointers into the tree: rebuild after every change of it.
 class schedVeloParamIndex {
 public:
     using Tree = std::map<xmlInputInfo, xmlOutputInfo>;

@@ -12,8 +12,8 @@
 namespace ZrVeloSched {
 namespace {
 
-// Marker of an applied configuration: zeroed before each request, raised by
-// the actuator when the Velo service accepts it, never lowered by a release.
+// Marker of an applied configuration: replaced when the Velo service accepts a
+// request, kept when it refuses one, never lowered by a release.
 unsigned long long PerfHandle = 0;
 
 const std::string xmlConfigPath = "/odm/etc/camera/zrSched/camerapowerconfig.xml";
@@ -164,6 +164,8 @@ int schedVeloService::veloSetEnable(VeloSetParam& param, int& level, std::string
         VELO_LOGI("isPowerHint %d modeID %d", p.outputInfo.isPowerHint ? 1 : 0, static_cast<int>(modeId));
     }
 
+    // sceneName is m_sceneModeStr for both callers, so this extends the service's
+    // own name: the actuator's lines and a later escape must see the extended one.
     if (sceneName == kThirdPartyApp) sceneName = kThirdPartyApp + kAppSeparator + param.appName;
 
     GetXMLParam(sceneName, level, p);
@@ -177,10 +179,18 @@ int schedVeloService::veloSetEnable(VeloSetParam& param, int& level, std::string
 
     if (!p.outputInfo.params.empty() && p.outputInfo.enable && p.outputInfo.durationMs <= kMaxDurationMs) {
         VELO_LOGI("current level: %d correction Level: %d", m_currentLevel, p.inputInfo.thermalLevel);
-        PerfHandle = 0;
         m_correctionLevel = p.inputInfo.thermalLevel;
+        // level is m_currentLevel for both callers; kept for a caller passing another.
         m_currentLevel = level;
-        return schedVeloImpl::GetInstance()->EnablePerfMode(p.outputInfo, PerfHandle);
+        // The request counts from 0, as the handle line has always shown; only an
+        // accepted one replaces the handle, so a refusal keeps the release of the
+        // configuration still in force.
+        unsigned long long handle = 0;
+        const int result = schedVeloImpl::GetInstance()->EnablePerfMode(p.outputInfo, handle);
+        if (result != 0) return result;
+        if (handle == 0) return -1;
+        PerfHandle = handle;
+        return 0;
     }
 
     VELO_LOGE("%s enable : %d size: %d durationMs: %d app: %s , please check it!!! ", p.inputInfo.sceneName.c_str(),
@@ -270,7 +280,7 @@ int schedVeloService::TemperatureMapLevel(int& temperature) {
             m_currentLevel = exact->second;
         } else {
             // Nearest step below; a temperature below every step gets the top level.
-            // Its lines name the lambda ("operator()") as the function: log readers know them so.
+            // A lambda on purpose: its lines log as "operator()", which log readers know.
             // NOLINTBEGIN(bugprone-lambda-function-name)
             auto nearestLevel = [](int temp) {
                 int index = 0;
@@ -305,6 +315,7 @@ int schedVeloService::TemperatureMapLevel(int& temperature) {
 }
 
 int schedVeloService::DebugSettingParam() {
+    // Never cleared: once on, verbose lines stay on for the process, as developers expect.
     if (property_get_int32(kPropDebugLog, -1) == 1) {
         m_isDebugLogEnable = true;
         VELO_LOGI("m_isDebugLogEnable = %d", 1);
@@ -337,7 +348,7 @@ int schedVeloService::DebugSettingParam() {
     }
 
     const int isPrint = property_get_int32(kPropIsPrint, -1);
-    VELO_LOGI("is print  = %d", isPrint);
+    VELO_LOGI("is print  = %d", isPrint);  // two blanks, as log readers know it
     m_isPrint = (isPrint == 1);
 
     char value[kPropBufferSize];
@@ -366,6 +377,8 @@ bool schedVeloService::RealTimeDetectionEscape(unsigned int count) {
     if ((count & kEscapeCountMask) != 0) return false;
     if (m_currentLevel == m_lastLevel) return false;
 
+    // The record of the last accepted request under the latest request's name:
+    // the pairing hosts have always seen, even when the two differ.
     VeloSetParam request{};
     request.sceneMode = m_lastSetParam.sceneMode;
     request.appName = m_lastSetParam.appName;

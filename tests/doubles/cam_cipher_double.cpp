@@ -1,17 +1,12 @@
+// Test stand-in for libc_CamCipher.so: "decrypting" a file yields its plain
+// bytes, so tests write configuration fixtures as ordinary XML files.
 #include "CamCipher.h"
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
-#include "cam_cipher_double.h"
-
 namespace {
-
-std::mutex g_mutex;
-bool g_havePlainText = false;
-std::vector<unsigned char> g_plainText;
 
 bool ReadFile(const char* path, std::vector<unsigned char>* out) {
     FILE* file = std::fopen(path, "rb");
@@ -33,22 +28,6 @@ bool ReadFile(const char* path, std::vector<unsigned char>* out) {
 
 }  // namespace
 
-namespace camsched_double {
-
-__attribute__((visibility("default"))) void SetPlainText(const unsigned char* data, size_t length) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_plainText.assign(data, data + length);
-    g_havePlainText = true;
-}
-
-__attribute__((visibility("default"))) void ClearPlainText() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_plainText.clear();
-    g_havePlainText = false;
-}
-
-}  // namespace camsched_double
-
 namespace Sit {
 
 // Same allocation contract as the device library: new[], one NUL after the
@@ -61,14 +40,7 @@ __attribute__((visibility("default"))) bool CamCipher::DoDecryptFile(const char*
     if (data) return false;
 
     std::vector<unsigned char> plain;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        if (g_havePlainText) {
-            plain = g_plainText;
-        } else if (path == nullptr || !ReadFile(path, &plain)) {
-            return false;
-        }
-    }
+    if (path == nullptr || !ReadFile(path, &plain)) return false;
     if (plain.size() > kMaxPlainLength) return false;
 
     unsigned char* bytes = new unsigned char[plain.size() + 1];

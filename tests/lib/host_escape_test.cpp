@@ -100,6 +100,37 @@ TEST_F(EscapeTest, FailedResendLeavesTheConfigurationReleasedAndRetries) {
     EXPECT_EQ(velo.Calls(), Release());
 }
 
+// Backs docs/integration.md, "The escape": the release went out but the new request was refused; the
+// next multiple of 128 tries again.
+TEST_F(EscapeTest, RefusedResendIsAFailureAndTheNextMultipleRetries) {
+    LevelChangedAfterSuccess();
+    veloHostQueueResult(0);
+    veloHostQueueResult(0);
+    veloHostQueueResult(9);
+    EXPECT_FALSE(Escape(128));
+    EXPECT_EQ(velo.Calls(), Join(Release(), {Config({98, 12}, {0, 500}, 9)}));
+    EXPECT_EQ(TextsOf("RealTimeDetectionEscape"),
+              (std::vector<std::string>{"m_currentLevel: 1", "process trigger escape failed, and please check it!!!"}));
+    velo.Clear();
+    EXPECT_TRUE(Escape(256));
+    EXPECT_EQ(velo.Calls(), Join(Release(), {kBackLevel0}));
+}
+
+// A refused request is not remembered: the escape still re-applies the last
+// accepted request's record under the latest scene name.
+TEST_F(EscapeTest, RefusedEnableLeavesTheRememberedRequest) {
+    ASSERT_EQ(Enable(57, "com.example.cam"), 0);
+    SetProp(kPropDebug, "1");
+    SetProp(kPropTemperature, "300");
+    veloHostQueueResult(9);
+    ASSERT_EQ(Enable(10), -1);
+    velo.Clear();
+    log.Clear();
+    EXPECT_TRUE(Escape(0));
+    EXPECT_EQ(velo.Calls(), Join(Release(), {kBackLevel0}));
+    EXPECT_EQ(TextsOf("veloDisable"), std::vector<std::string>{"thirdPartyApp process veloDisable OK"});
+}
+
 // Backs docs/integration.md, "The escape": a refused release keeps the configuration applied and the
 // next multiple of 128 tries again.
 TEST_F(EscapeTest, RefusedReleaseStopsTheEscape) {

@@ -240,14 +240,33 @@ TEST_F(SceneTest, DisableWithNothingAppliedReleasesNothing) {
               (std::vector<std::string>{"PerfHandle: 0 please check it !!!", "frontNormalPreview process veloDisable OK"}));
 }
 
+// Backs docs/integration.md, "The six functions" and "When the service refuses or is down": a refused
+// configuration request returns -1, is not remembered and needs no disable; a disable after it releases
+// nothing and logs "PerfHandle: 0".
 TEST_F(SceneTest, ConfigurationRefusedByTheServiceIsNotReleasedLater) {
     veloHostQueueResult(9);
-    // The refusal shows only in the handle, not in the result.
-    EXPECT_EQ(Enable(9), 0);
+    EXPECT_EQ(Enable(9), -1);
     EXPECT_TRUE(log.Has("EnablePerfMode", "result: 9, process veloSetConfig failed!!!", ANDROID_LOG_ERROR));
+    EXPECT_FALSE(log.Has("veloEnable", "frontNormalPreview process veloEnable OK"));
     EXPECT_EQ(Disable(9), 0);
     EXPECT_EQ(velo.Calls(), (std::vector<VeloCall>{Config({98, 1, 6}, {0, 1800, 1200}, 9)}));
     EXPECT_TRUE(log.Has("veloDisable", "PerfHandle: 0 please check it !!!"));
+}
+
+// Backs docs/integration.md, "When the service refuses or is down": a refused configuration request
+// returns -1 and the configuration applied before keeps its release.
+// Regression: the refused replacement used to zero the handle, so A stayed
+// applied at the service with nothing left to release it.
+TEST_F(SceneTest, RefusedReplacementKeepsTheReleaseOfTheConfigurationInForce) {
+    ASSERT_EQ(Enable(9), 0);
+    veloHostQueueResult(9);
+    EXPECT_EQ(Enable(10), -1);
+    EXPECT_FALSE(log.Has("veloEnable", "backNormalPreview process veloEnable OK"));
+    velo.Clear();
+    log.Clear();
+    EXPECT_EQ(Disable(10), 0);
+    EXPECT_EQ(velo.Calls(), Release());
+    EXPECT_FALSE(log.Has("veloDisable", "PerfHandle: 0 please check it !!!"));
 }
 
 // Backs docs/integration.md, "When the service refuses or is down": a refused release returns the

@@ -53,7 +53,13 @@ struct FailureCase {
     friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class LoadFailureTest : public ParamTest, public ::testing::WithParamInterface<FailureCase> {};
+class LoadFailureTest : public ParamTest, public ::testing::WithParamInterface<FailureCase> {
+protected:
+    void SetUp() override {
+        ParamTest::SetUp();
+        ASSERT_TRUE(UsesCipherDouble()) << "run through ctest, which loads the cipher double";
+    }
+};
 
 TEST_P(LoadFailureTest, FailsWithOneLineAndKeepsPreviousState) {
     ASSERT_EQ(0, Load(Config(Scene("good", {1}, 7), Temperature("true", {{2, 40}}), "1")));

@@ -1,5 +1,6 @@
-// Fixture and XML builders for the configuration tests. Fixtures are plain
-// XML files: the cipher double hands their bytes back as the decrypted text.
+// Fixture and XML builders for the configuration tests. Texts go straight to
+// the parse step; only tests of the decryption step write files, which the
+// cipher double hands back as their decrypted text.
 #ifndef CAMSCHED_TESTS_PARAM_TEST_SUPPORT_H
 #define CAMSCHED_TESTS_PARAM_TEST_SUPPORT_H
 
@@ -61,7 +62,6 @@ class ParamTest : public ::testing::Test {
 protected:
     void SetUp() override {
         param = ZrVeloSched::schedVeloParam::GetInstance();
-        ASSERT_TRUE(UsesCipherDouble()) << "run through ctest, which loads the cipher double";
         // Temperature entries survive a load whose file lacks them, so every
         // test starts from one known, disabled table.
         ASSERT_EQ(0, Load(Config(Scene("baseline", {0}), Temperature("false", {{0, 0}}), "0")));
@@ -86,7 +86,7 @@ protected:
         return m_paths.back();
     }
 
-    int Load(const std::string& content) { return param->GetParamFromXML(WriteFile(content).c_str()); }
+    int Load(const std::string& content) { return param->ParseConfig(content.data(), content.size(), "text"); }
 
     // The device library would fail to decrypt a plain file.
     bool UsesCipherDouble() {

@@ -336,6 +336,14 @@ TEST(ParamIndexTest, FindsTagIdsAsTheTagTable) {
         ASSERT_NE(nullptr, id) << tag.first;
         EXPECT_EQ(tag.second, *id) << tag.first;
     }
+    // Names sit in the parsed document with other bytes after their NUL; the
+    // lookup must stop at it.
+    for (const auto& tag : ZrVeloSched::tagIdMap) {
+        std::string inDocument = tag.first + '\0' + ">1800</" + tag.first + ">";
+        const int32_t* id = ZrVeloSched::FindTagId(inDocument.c_str());
+        ASSERT_NE(nullptr, id) << tag.first;
+        EXPECT_EQ(tag.second, *id) << tag.first;
+    }
     for (const char* name : {"", "VELO_TAG_GPU_MI", "VELO_TAG_GPU_MINX", "velo_tag_gpu_min", "VELO_TAG_DURATION",
                              "thermal", " VELO_TAG_GPU_MIN"}) {
         EXPECT_EQ(nullptr, ZrVeloSched::FindTagId(name)) << "\"" << name << "\"";

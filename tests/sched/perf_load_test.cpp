@@ -84,5 +84,29 @@ TEST_F(PerfLoadTest, UnusualSceneNamesLogAsTheirFormat) {
                         ANDROID_LOG_INFO));
 }
 
+// The lines are written whole, not formatted: one longer than the log's
+// formatting buffer is still cut where __android_log_print cuts it.
+TEST_F(PerfLoadTest, OverlongLineIsCutAsAFormattedLineIs) {
+    using camsched_gen::Scene;
+    using camsched_gen::Thermal;
+    const std::string name(1500, 'n');
+    log.Clear();
+    ASSERT_EQ(0, Load(camsched_gen::ConfigXml({Scene{name, "true", 2000, {Thermal{"3", {{"VELO_TAG_GPU_MIN", 285}}}}}},
+                                              nullptr)));
+    std::vector<LogLine> written;
+    for (const LogLine& l : log.Lines("ZrVeloSched"))
+        if (l.function == "DataStructChange" && l.text.compare(0, 8, "size is:") == 0) written.push_back(l);
+    ASSERT_EQ(1u, written.size());
+    const std::string whole = Format("size is: 1 %s - 3 enable 1 durationMs 2000 size 1 (id %d value 285)", name.c_str(),
+                                     param->ParamTree().begin()->second.params.at(0).id);
+
+    log.Clear();
+    __android_log_print(ANDROID_LOG_INFO, "ZrVeloSched", "%s<%d>: %s", "DataStructChange", written[0].line,
+                        whole.c_str());
+    ASSERT_EQ(1u, log.Lines().size());
+    EXPECT_EQ(log.Lines()[0].raw, written[0].raw);
+    EXPECT_LT(written[0].text.size(), whole.size());
+}
+
 }  // namespace
 }  // namespace camsched_test
