@@ -21,10 +21,11 @@ std::string Format(const char* format, ...) {
     va_copy(again, args);
     const int length = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    std::vector<char> text(static_cast<size_t>(length > 0 ? length : 0) + 1);
-    std::vsnprintf(text.data(), text.size(), format, again);
+    // Room for the NUL is the string's own terminator.
+    std::string text(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    std::vsnprintf(&text[0], text.size() + 1, format, again);
     va_end(again);
-    return std::string(text.data(), static_cast<size_t>(length > 0 ? length : 0));
+    return text;
 }
 
 class PerfLoadTest : public ParamTest {
