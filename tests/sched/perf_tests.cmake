@@ -1,7 +1,6 @@
-# The load-time lookup structures against a plain walk over the tree. Needs
-# the cipher double (tests/doubles; its folder is looked up in
-# tests/sched/CMakeLists.txt) and the configuration generator it shares with
-# the benchmarks (tests/support).
+# The load-time lookup structures against a plain walk over the tree, fed
+# texts straight to the parse step, and the configuration generator they
+# share with the benchmarks (tests/support).
 set(_perf_dir ${CMAKE_CURRENT_LIST_DIR})
 
 add_executable(sched_perf_tests
@@ -9,6 +8,4 @@ add_executable(sched_perf_tests
   ${_perf_dir}/perf_load_test.cpp)
 target_link_libraries(sched_perf_tests PRIVATE camsched_options
   camsched_static camsched_test_support GTest::gtest_main camsched::tinyxml2)
-add_dependencies(sched_perf_tests camsched_cipher_double)
-gtest_discover_tests(sched_perf_tests NO_PRETTY_VALUES
-  PROPERTIES ENVIRONMENT "LD_LIBRARY_PATH=${_cipher_double_dir}")
+gtest_discover_tests(sched_perf_tests NO_PRETTY_VALUES)
