@@ -142,6 +142,7 @@ extern const std::unordered_map<sceneMode, std::string> sceneNameMap;
 extern const std::map<int32_t, int32_t> levelValueMap;
 extern const std::unordered_map<sceneMode, std::pair<VeloCmdIdEnum, std::string>> boostCmdMap;
 extern const std::map<std::string, int32_t> tagIdMap;
+extern const std::map<sceneMode, const char*> sceneModeNameMap;
 
 }  // namespace ZrVeloSched
 

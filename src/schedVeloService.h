@@ -11,6 +11,12 @@
 
 namespace ZrVeloSched {
 
+// Limits of a request, also read by the configuration tools.
+constexpr int kMaxThermalLevel = 7;
+constexpr int kMaxDurationMs = 10000;
+// Joins "thirdPartyApp" and the application's name into the configuration key.
+constexpr char kThirdPartyAppSeparator[] = "::";
+
 struct PerRequstVeloParam {
     xmlInputInfo inputInfo;
     xmlOutputInfo outputInfo;
