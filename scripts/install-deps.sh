@@ -6,6 +6,7 @@ PKGS=(
   build-essential cmake pkg-config clang lld llvm libclang-rt-14-dev binutils
   libtinyxml2-dev android-liblog-dev libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
+  libcli11-dev nlohmann-json3-dev libxml2-utils
   valgrind
 )
 missing=()

@@ -65,8 +65,9 @@ std::string Show(const std::vector<Finding>& f) {
 TEST(ConfigCheck, ExampleHasNoFindingsPlainOrEncrypted) {
     const Result plain = Config({"check", kPlain});
     ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
-    EXPECT_TRUE(Findings(plain.out, kPlain).empty()) << Show(Findings(plain.out, kPlain));
-    EXPECT_NE(plain.out.find("0 error(s), 0 warning(s)"), std::string::npos);
+    EXPECT_TRUE(Findings(plain.err, kPlain).empty()) << Show(Findings(plain.err, kPlain));
+    EXPECT_NE(plain.err.find("0 error(s), 0 warning(s)"), std::string::npos) << plain.err;
+    EXPECT_EQ(Config({"check", "--strict", kPlain}).status, 0);
     const std::string example = ReadText(kPlain);
     const int scene = LineOf(example, "name=\"backVideo30FPS\"");
     for (const std::string& expected :
@@ -86,6 +87,7 @@ TEST(ConfigCheck, ExampleHasNoFindingsPlainOrEncrypted) {
     ASSERT_EQ(sealed.status, 0) << sealed.out << sealed.err;
     EXPECT_NE(sealed.out.find(kSealed + ": encrypted configuration\n"), std::string::npos);
     EXPECT_EQ(sealed.out.substr(sealed.out.find('\n')), plain.out.substr(plain.out.find('\n')));
+    EXPECT_EQ(sealed.err.substr(sealed.err.find(": note: ")), plain.err.substr(plain.err.find(": note: ")));
 }
 
 struct Fault {
@@ -107,7 +109,7 @@ TEST_P(ConfigCheckFault, IsNamedWithItsLine) {
     Scratch dir;
     const std::string file = dir.Write("broken.xml", copy);
     const Result r = Config({"check", file});
-    const std::vector<Finding> found = Findings(r.out, file);
+    const std::vector<Finding> found = Findings(r.err, file);
     const std::string anchor = f.anchor;
     const int line = anchor.empty() ? 0
                                     : LineOf(copy, anchor) + static_cast<int>(std::count(anchor.begin(), anchor.end(), '\n'));
@@ -155,9 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
               "<thermal level=\"0\"><VELO_TAG_GPU_MIN>1<", false,
               "scene \"backNormalPreview\" level 0 is given again: dropped, the entry at line ", 1},
         Fault{"UnreachableName", "name=\"professionalPreview\"", "name=\"proPreview\"", "proPreview", false,
-              "\"proPreview\" is no scene name of the host: unreachable without a debug scene property", 1},
+              "\"proPreview\": no camera scene requests this name, so the entry is never used", 1},
         Fault{"BasicSceneName", "name=\"professionalPreview\"", "name=\"openCamera\"", "openCamera", false,
-              "\"openCamera\" is a basic scene, served by boost events: unreachable without a debug scene property", 1},
+              "\"openCamera\" is a basic scene, served by fixed boost events: no camera scene requests this name", 1},
         Fault{"BareThirdPartyApp", "name=\"professionalPreview\"", "name=\"thirdPartyApp\"", "\"thirdPartyApp\"", false,
               "\"thirdPartyApp\" is never looked up", 1},
         Fault{"HiddenByLooseMatch", kTemperatureComment,
@@ -204,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
               "it stands after the first thermal element, so it is read as one (put VELO_TAG_DURATION first)", -1},
         Fault{"NotWellFormed", "</usecamerapowerconfig>", "</usecamerapowerconfg>", "usecamerapowerconfg", true,
               "not well-formed XML", -1},
-        Fault{"NoUseSwitch", "<usecamerapowerconfig>1</usecamerapowerconfig>", "", "", true,
-              "the loader refuses the file: GetParamFromXML: xml find usecamerapowerconfig failed!", -1}),
+        Fault{"NoUseSwitch", "<usecamerapowerconfig>1</usecamerapowerconfig>", "", "<camerapowerconfig>", true,
+              "the loader refuses the file: the root <camerapowerconfig> has no <usecamerapowerconfig> child", -1}),
     [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
 
 TEST(ConfigCrypt, EncryptDecryptRoundTrip) {
@@ -252,7 +254,9 @@ TEST(ConfigCrypt, WrongKeyFailsCleanlyAndNoKeyIsShown) {
 
     const Result check = Config({"--key", other, "check", kSealed});
     EXPECT_EQ(check.status, 1);
-    EXPECT_NE(check.out.find(kSealed + ": error: the loader refuses the file: "), std::string::npos) << check.out;
+    EXPECT_NE(check.err.find(kSealed + ": error: the loader refuses the file: it cannot be decrypted ("),
+              std::string::npos)
+        << check.err;
 
     const Result badKey = Config({"--key", dir.Write("short.key", "abc\n"), "encrypt", kPlain, out});
     EXPECT_EQ(badKey.status, 1);
@@ -372,21 +376,41 @@ TEST_P(ConfigMisuse, ExitsWithStatusTwo) {
 INSTANTIATE_TEST_SUITE_P(
     Args, ConfigMisuse,
     ::testing::Values(Misuse{{}, "no command given"}, Misuse{{"frob"}, "unknown command 'frob'"},
-                      Misuse{{"check"}, "check takes 1 argument(s)"},
-                      Misuse{{"encrypt", "a"}, "encrypt takes 2 argument(s)"},
-                      Misuse{{"--app", "x", "check", "f"}, "are for query"},
-                      Misuse{{"--temperature", "-3", "query", "f", "backNormalPreview"}, "--temperature needs a number"},
-                      Misuse{{"--prop", "novalue", "query", "f", "s"}, "--prop needs NAME=VALUE"},
-                      Misuse{{"--key"}, "--key needs a key file"}, Misuse{{"--bogus"}, "unknown option --bogus"},
+                      Misuse{{"check"}, "FILE is required"}, Misuse{{"encrypt", "a"}, "OUT is required"},
+                      Misuse{{"check", "a", "b"}, "unexpected argument 'b'"},
+                      Misuse{{"check", "--app", "x", "f"}, "unknown option --app"},
+                      Misuse{{"query", "f", "backNormalPreview", "--temperature", "-3"}, "--temperature needs a number"},
+                      Misuse{{"query", "f", "backNormalPreview", "--temperature=x"}, "--temperature needs a number"},
+                      Misuse{{"query", "f", "backNormalPreview", "--level", "2", "--temperature", "4"},
+                             "do not take --temperature"},
+                      Misuse{{"query", "f", "openCamera", "--sweep"}, "need a configured scene"},
+                      Misuse{{"query", "f", "s", "--prop", "novalue"}, "--prop needs NAME=VALUE"},
+                      Misuse{{"list", "things"}, "WHAT"}, Misuse{{"--key"}, "--key"},
+                      Misuse{{"--bogus"}, "unknown option --bogus"},
                       Misuse{{"check", "/nonexistent/file.xml"}, "cannot open /nonexistent/file.xml"},
                       Misuse{{"query", "/nonexistent/file.xml", "nosuchscene"}, "unknown scene 'nosuchscene'"}));
 
-TEST(ConfigCommandLine, HelpNamesEveryCommand) {
+TEST(ConfigCommandLine, HelpNamesEveryCommandAndEachCommandItsOptions) {
     const Result r = Config({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* word : {"encrypt IN OUT", "decrypt IN OUT", "check FILE", "query FILE SCENE", "--key FILE",
-                             "--temperature T", "--prop NAME=VALUE", "--app NAME"})
+    for (const char* word : {"encrypt", "decrypt", "check", "diff", "query", "list", "--key FILE", "--version",
+                             "Exit status: 0"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
+    const Result query = Config({"query", "--help"});
+    EXPECT_EQ(query.status, 0);
+    for (const char* word : {"FILE SCENE", "--temperature T", "--prop NAME=VALUE", "--app NAME", "--level N",
+                             "--sweep", "--json", "Exit status: 0"})
+        EXPECT_NE(query.out.find(word), std::string::npos) << word << "\n" << query.out;
+    const Result check = Config({"check", "--help"});
+    for (const char* word : {"--strict", "--json"}) EXPECT_NE(check.out.find(word), std::string::npos) << word;
+    EXPECT_EQ(check.out.find("--sweep"), std::string::npos) << "check --help shows check's options only";
+}
+
+TEST(ConfigCommandLine, VersionIsTheLibrarys) {
+    const Result r = Config({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("camsched-config ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("libcamschedVelo "), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "log_sink.h"
 
@@ -19,9 +20,6 @@ namespace camsched_tools {
 const char kDeviceConfigPath[] = "/odm/etc/camera/zrSched/camerapowerconfig.xml";
 
 namespace {
-
-// The first bytes of the decryption library's file format.
-const unsigned char kSealedMagic[4] = {'C', 'S', 'V', 'C'};
 
 std::string g_cipherLines;
 
@@ -57,6 +55,17 @@ bool MakeDirs(const std::string& path, std::string* why) {
     return true;
 }
 
+bool WriteAll(int fd, const unsigned char* data, size_t length) {
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = write(fd, data + done, length - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 // A random 256-bit key as 64 hex digits in a file only its owner can read.
 bool WriteRandomKey(const std::string& path, std::string* why) {
     unsigned char key[32];
@@ -72,76 +81,143 @@ bool WriteRandomKey(const std::string& path, std::string* why) {
     }
     char hex[65];
     for (size_t i = 0; i < sizeof key; ++i) std::snprintf(hex + 2 * i, 3, "%02x", key[i]);
-    std::memset(key, 0, sizeof key);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    bool ok = fd >= 0 && write(fd, hex, 64) == 64;
+    explicit_bzero(key, sizeof key);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    bool ok = fd >= 0 && WriteAll(fd, reinterpret_cast<const unsigned char*>(hex), 64);
     if (fd >= 0) ok = (close(fd) == 0) && ok;
-    std::memset(hex, 0, sizeof hex);
+    explicit_bzero(hex, sizeof hex);
     if (!ok) *why = "cannot write a temporary key file: " + Errno();
     return ok;
 }
 
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
 
-bool ReadFile(const std::string& path, size_t max, std::vector<unsigned char>* data, std::string* why) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+Secret& Secret::operator=(Secret&& other) noexcept {
+    if (this != &other) {
+        Wipe();
+        m_bytes = std::move(other.m_bytes);
+    }
+    return *this;
+}
+
+void Secret::Assign(const unsigned char* data, size_t length) {
+    Wipe();
+    m_bytes.assign(data, data + length);
+}
+
+void Secret::Wipe() {
+    if (m_bytes.capacity() != 0) explicit_bzero(m_bytes.data(), m_bytes.capacity());
+    m_bytes.clear();
+}
+
+size_t MaxInputLength() { return size_t{Sit::CamCipher::kMaxPlainLength} + Sit::CamCipher::kSealedOverhead; }
+
+std::string DisplayName(const std::string& path) { return path == "-" ? std::string("<stdin>") : path; }
+
+bool ReadInput(const std::string& path, size_t max, Secret* data, std::string* why) {
+    const bool fromStdin = path == "-";
+    const int fd = fromStdin ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         *why = "cannot open " + path + ": " + Errno();
         return false;
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *why = path + " is not a regular file";
-        close(fd);
-        return false;
+    std::vector<unsigned char>& bytes = data->bytes();
+    data->Wipe();
+    if (!fromStdin) {
+        struct stat st;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            *why = path + " is not a regular file";
+            close(fd);
+            return false;
+        }
+        if (static_cast<unsigned long long>(st.st_size) > max) {
+            *why = path + " is larger than " + std::to_string(max) + " bytes";
+            close(fd);
+            return false;
+        }
+        // Room for all of it up front: a grown vector would leave copies unwiped.
+        bytes.reserve(static_cast<size_t>(st.st_size) + 1);
+    } else {
+        bytes.reserve(max + 1);
     }
-    if (static_cast<unsigned long long>(st.st_size) > max) {
-        *why = path + " is larger than " + std::to_string(max) + " bytes";
-        close(fd);
-        return false;
-    }
-    data->assign(static_cast<size_t>(st.st_size), 0);
-    size_t done = 0;
-    while (done < data->size()) {
-        const ssize_t n = read(fd, data->data() + done, data->size() - done);
+    unsigned char chunk[4096];
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
+        if (n < 0) {
+            ok = false;
+            *why = "cannot read " + DisplayName(path) + ": " + Errno();
+            break;
+        }
+        if (n == 0) break;
+        if (bytes.size() + static_cast<size_t>(n) > max) {
+            ok = false;
+            *why = DisplayName(path) + " is larger than " + std::to_string(max) + " bytes";
+            break;
+        }
+        if (bytes.size() + static_cast<size_t>(n) > bytes.capacity()) {
+            ok = false;  // the file grew while it was read
+            *why = "cannot read " + DisplayName(path) + ": it changed while being read";
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
     }
-    close(fd);
-    if (done != data->size()) {
-        *why = "cannot read " + path;
-        return false;
-    }
-    return true;
-}
-
-bool WriteFile(const std::string& path, const std::vector<unsigned char>& data, std::string* why) {
-    const bool toStdout = path == "-";
-    FILE* f = toStdout ? stdout : std::fopen(path.c_str(), "wbe");
-    if (!f) {
-        *why = "cannot create " + path + ": " + Errno();
-        return false;
-    }
-    bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = (toStdout ? std::fflush(f) == 0 : std::fclose(f) == 0) && ok;
-    if (!ok) *why = "cannot write " + (toStdout ? std::string("standard output") : path);
+    explicit_bzero(chunk, sizeof chunk);
+    if (!fromStdin) close(fd);
+    if (!ok) data->Wipe();
     return ok;
 }
 
-bool IsSealed(const std::vector<unsigned char>& data) {
-    return data.size() >= sizeof kSealedMagic && std::memcmp(data.data(), kSealedMagic, sizeof kSealedMagic) == 0;
-}
-
-bool AbsolutePath(const std::string& path, std::string* out, std::string* why) {
-    char* real = realpath(path.c_str(), nullptr);
-    if (!real) {
-        *why = "cannot find " + path + ": " + Errno();
+bool WriteOutput(const std::string& path, const unsigned char* data, size_t length, std::string* why) {
+    if (path == "-") {
+        const bool ok = (length == 0 || std::fwrite(data, 1, length, stdout) == length) && std::fflush(stdout) == 0;
+        if (!ok) *why = "cannot write standard output";
+        return ok;
+    }
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            *why = "refusing to write " + path + ": it is a symbolic link";
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            *why = "refusing to write " + path + ": it is not a regular file";
+            return false;
+        }
+    }
+    std::string temp = FolderOf(path) + "/.camsched-config.XXXXXX";
+    const int fd = mkostemp(&temp[0], O_CLOEXEC);  // mode 0600
+    if (fd < 0) {
+        *why = "cannot create a file beside " + path + ": " + Errno();
         return false;
     }
-    *out = real;
-    std::free(real);
-    return true;
+    bool ok = WriteAll(fd, data, length) && fsync(fd) == 0;
+    const int savedErrno = errno;
+    ok = (close(fd) == 0) && ok;
+    if (ok && rename(temp.c_str(), path.c_str()) == 0) return true;
+    errno = ok ? errno : savedErrno;
+    *why = "cannot write " + path + ": " + Errno();
+    unlink(temp.c_str());
+    return false;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a == "-" || b == "-") return false;
+    struct stat sa, sb;
+    if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool IsSealed(const unsigned char* data, size_t length) {
+    return length >= sizeof Sit::CamCipher::kSealedMagic &&
+           std::memcmp(data, Sit::CamCipher::kSealedMagic, sizeof Sit::CamCipher::kSealedMagic) == 0;
 }
 
 TempDir::TempDir() {
@@ -154,10 +230,11 @@ TempDir::~TempDir() {
     if (!m_path.empty()) RemoveTree(m_path);
 }
 
-bool PrepareDeviceRoot(const TempDir& dir, const std::vector<unsigned char>& input, std::string* why) {
+bool PrepareDeviceRoot(const TempDir& dir, const Secret& input, std::string* why) {
     const std::string config = dir.path() + kDeviceConfigPath;
-    if (!MakeDirs(config.substr(0, config.find_last_of('/')), why)) return false;
-    if (IsSealed(input)) return WriteFile(config, input, why);
+    if (!MakeDirs(FolderOf(config), why)) return false;
+    setenv("CAMSCHED_DEVICE_ROOT", dir.path().c_str(), 1);
+    if (IsSealed(input.data(), input.size())) return WriteOutput(config, input.data(), input.size(), why);
 
     const std::string key = dir.path() + "/config.key";
     if (!WriteRandomKey(key, why)) return false;
@@ -171,6 +248,26 @@ bool PrepareDeviceRoot(const TempDir& dir, const std::vector<unsigned char>& inp
         *why = "cannot encrypt the configuration for the loader: " + TakeCipherLines();
         return false;
     }
+    return true;
+}
+
+bool DecryptImage(const Secret& image, Secret* plain, std::string* why) {
+    TempDir dir;
+    if (!dir.ok()) {
+        *why = "cannot create a temporary folder";
+        return false;
+    }
+    if (!PrepareDeviceRoot(dir, image, why)) return false;
+    TakeCipherLines();
+    std::unique_ptr<unsigned char> data;
+    unsigned int length = 0;
+    if (!Sit::CamCipher::DoDecryptFile(kDeviceConfigPath, data, &length)) {
+        *why = TakeCipherLines();
+        return false;
+    }
+    plain->Assign(data.get(), length);
+    explicit_bzero(data.get(), length);
+    delete[] data.release();
     return true;
 }
 
