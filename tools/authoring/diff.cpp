@@ -150,8 +150,7 @@ std::vector<Change> DiffSnapshots(const Snapshot& a, const Snapshot& b) {
             c.lineB = inB ? TagLine(b, key, id) : base.lineB;
             changes.push_back(c);
         }
-        if (orderMatters)
-            for (size_t i = before; i < changes.size(); ++i) changes[i].note = kFirstWins;
+        if (orderMatters && changes.size() > before) changes[before].note = kFirstWins;
     }
 
     // Which entry answers a request can change without any entry changing

@@ -51,13 +51,6 @@ bool SameValue(const xmlOutputInfo& a, const xmlOutputInfo& b) {
     return true;
 }
 
-// Settings that are amounts of a resource (frequencies, bandwidths, limits):
-// a negative value makes no sense, and a hotter level should not ask for more.
-bool IsResourceTag(const std::string& tag) {
-    return EndsWith(tag, "_MIN") || EndsWith(tag, "_MAX") || EndsWith(tag, "_CUR") ||
-           tag.find("_FREQ") != std::string::npos;
-}
-
 class Rules {
 public:
     explicit Rules(const Snapshot& s) : m_s(s) {}
@@ -103,6 +96,8 @@ private:
         return m_found;
     }
 
+    // Lines of the root's "scence" children that follow rootChild (and
+    // rootChild itself when inclusive).
     std::vector<int> LaterScenes(int rootChild, bool inclusive) const {
         std::vector<int> lines;
         if (m_s.nodes.empty()) return lines;
@@ -616,6 +611,11 @@ private:
 };
 
 }  // namespace
+
+bool IsResourceTag(const std::string& tag) {
+    return EndsWith(tag, "_MIN") || EndsWith(tag, "_MAX") || EndsWith(tag, "_CUR") ||
+           tag.find("_FREQ") != std::string::npos;
+}
 
 const char* SeverityName(Severity s) {
     switch (s) {

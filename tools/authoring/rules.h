@@ -25,6 +25,11 @@ const char* SeverityName(Severity s);
 // in line order; the same finding is given once.
 std::vector<Finding> CheckSnapshot(const Snapshot& snapshot);
 
+// Settings that are amounts of a resource (frequencies, bandwidths, limits):
+// negative values mean nothing for them, and a hotter level should not ask
+// for more of them.
+bool IsResourceTag(const std::string& tag);
+
 // Whether text is an optional sign and decimal digits (blanks around allowed).
 bool IsPlainInteger(const std::string& text);
 

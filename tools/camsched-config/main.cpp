@@ -18,6 +18,7 @@
 #include "commands.h"
 #include "config_io.h"
 #include "query.h"
+#include "schema.h"
 
 namespace {
 
@@ -121,7 +122,10 @@ int main(int argc, char** argv) {
     list->add_option("WHAT", what, "scenes or tags")->required()->check(CLI::IsMember({"scenes", "tags"}));
     list->add_flag("--json", listJson, "print the list as one JSON document");
 
-    for (CLI::App* sub : {encrypt, decrypt, check, diff, query, list}) {
+    CLI::App* schema = app.add_subcommand("schema", "print the XML Schema of a configuration, for editors "
+                                                    "(docs/camerapowerconfig.xsd)");
+
+    for (CLI::App* sub : {encrypt, decrypt, check, diff, query, list, schema}) {
         sub->fallthrough();
         sub->footer(kExitStatus);
     }
@@ -172,6 +176,10 @@ int main(int argc, char** argv) {
     }
     if (diff->parsed()) return RunDiff(fileA, fileB, diffJson);
     if (list->parsed()) return RunList(what, listJson);
+    if (schema->parsed()) {
+        std::fputs(ConfigSchema().c_str(), stdout);
+        return 0;
+    }
 
     q.verbose = verbose;
     if (!duration.empty() && !ParseInt(duration, &q.durationMs)) return Usage("--duration needs a 32-bit number");
