@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "schedVelo.h"
 #include "suggest.h"
@@ -90,7 +91,7 @@ struct Tag {
     bool end;
 };
 
-std::vector<Tag> ScanTags(const std::string& text) {
+std::vector<Tag> ScanTags(std::string_view text) {
     std::vector<Tag> tags;
     int line = 1;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -110,7 +111,7 @@ std::vector<Tag> ScanTags(const std::string& text) {
         size_t j = i + (end ? 2 : 1);
         const size_t start = j;
         while (j < text.size() && !std::strchr(" \t\r\n/>", text[j])) ++j;
-        Tag t{text.substr(start, j - start), line, end};
+        Tag t{std::string(text.substr(start, j - start)), line, end};
         // Find the end of the tag, minding quoted values.
         char quote = 0;
         size_t k = j;
@@ -133,15 +134,15 @@ std::vector<Tag> ScanTags(const std::string& text) {
 }
 
 // A plain sentence for what keeps the text from being XML.
-std::string SyntaxSentence(const tinyxml2::XMLDocument& doc, const std::string& text, int* line) {
+std::string SyntaxSentence(const tinyxml2::XMLDocument& doc, std::string_view text, int* line) {
     *line = doc.ErrorLineNum();
-    const std::string lineText = [&] {
+    const std::string_view lineText = [&] {
         size_t at = 0;
-        for (int l = 1; l < *line && at != std::string::npos; ++l) {
+        for (int l = 1; l < *line && at != std::string_view::npos; ++l) {
             at = text.find('\n', at);
-            if (at != std::string::npos) ++at;
+            if (at != std::string_view::npos) ++at;
         }
-        if (at == std::string::npos) return std::string();
+        if (at == std::string_view::npos || at > text.size()) return std::string_view();
         return text.substr(at, text.find('\n', at) - at);
     }();
     switch (doc.ErrorID()) {
@@ -150,7 +151,7 @@ std::string SyntaxSentence(const tinyxml2::XMLDocument& doc, const std::string& 
             for (char c : lineText) quotes += c == '"';
             if (quotes % 2) return "unclosed attribute quote";
             const size_t eq = lineText.find('=');
-            if (eq != std::string::npos && eq + 1 < lineText.size() && lineText[eq + 1] != '"' && lineText[eq + 1] != '\'')
+            if (eq != std::string_view::npos && eq + 1 < lineText.size() && lineText[eq + 1] != '"' && lineText[eq + 1] != '\'')
                 return "attribute value without quotes";
             return "malformed attribute (an attribute given twice, or a name without a value)";
         }
@@ -191,7 +192,7 @@ std::string SyntaxSentence(const tinyxml2::XMLDocument& doc, const std::string& 
 }
 
 // Why the loader refused a text that tinyxml2 reads: the first step it failed.
-void ExplainRefusal(const std::string& text, Snapshot* s) {
+void ExplainRefusal(std::string_view text, Snapshot* s) {
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
         int line = 0;
@@ -324,10 +325,10 @@ bool TakeSnapshot(const Secret& input, const std::string& file, Snapshot* s, std
             if (!DecryptImage(input, &plain, &cipherWhy)) {
                 s->refusal = "it cannot be decrypted (" + cipherWhy + ")";
             } else {
-                ExplainRefusal(std::string(plain.data(), plain.data() + plain.size()), s);
+                ExplainRefusal(std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()), s);
             }
         } else {
-            ExplainRefusal(std::string(input.data(), input.data() + input.size()), s);
+            ExplainRefusal(std::string_view(reinterpret_cast<const char*>(input.data()), input.size()), s);
         }
         restoreKey();
         return true;
