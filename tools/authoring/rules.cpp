@@ -443,8 +443,9 @@ private:
     }
 
     void Numbers() {
+        // A switch that reads as off has its own finding.
         if (const Node* n = m_s.NodeAt(m_useNode))
-            if (n->hasText) Number(n->line, "use switch", n->text, false);
+            if (n->hasText && m_s.useSwitch) Number(n->line, "use switch", n->text, false);
         for (int d : m_durationNodes) {
             const Node& n = m_s.nodes[d];
             if (!n.hasText) continue;

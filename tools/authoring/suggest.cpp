@@ -42,6 +42,8 @@ bool Close(const std::string& a, const std::string& b) {
 }
 
 std::string Nearest(const std::string& name, const std::vector<std::string>& candidates) {
+    // A name of the vocabulary needs no suggestion.
+    if (std::find(candidates.begin(), candidates.end(), name) != candidates.end()) return std::string();
     std::string best;
     size_t bestDistance = SIZE_MAX;
     for (const std::string& c : candidates) {

@@ -14,7 +14,8 @@ size_t EditDistance(const std::string& a, const std::string& b);
 // for its length.
 bool Close(const std::string& a, const std::string& b);
 
-// The candidate closest to name, when one is close; empty otherwise.
+// The candidate closest to name, when one is close; empty otherwise, and for
+// a name that is itself a candidate.
 std::string Nearest(const std::string& name, const std::vector<std::string>& candidates);
 
 // The library's tag names, its configured scene names, and the element
