@@ -267,8 +267,11 @@ TEST(ConfigFiles, DecryptWritesPlainTextSafely) {
     EXPECT_EQ(ModeOf(plain), 0600u);
 
     const std::string old = dir.Write("old.xml", "the previous plain text\n");
-    const Result limited = RunTool({"/bin/sh", "-c", "ulimit -f 4; exec \"$0\" --key \"$1\" decrypt \"$2\" \"$3\"",
-                                    kConfig, kKey, kSealed, old});
+    // A cross build's emulator, when there is one, is started by the shell.
+    const Result limited =
+        RunHostProgram({"/bin/sh", "-c",
+                        "ulimit -f 4; exec ${CAMSCHED_TEST_EMULATOR:-} \"$0\" --key \"$1\" decrypt \"$2\" \"$3\"",
+                        kConfig, kKey, kSealed, old});
     EXPECT_NE(limited.status, 0) << limited.err;
     EXPECT_EQ(ReadText(old), "the previous plain text\n");
     EXPECT_EQ(Entries(dir.path()), 2u) << "no temporary file left behind";
@@ -309,7 +312,7 @@ TEST(ConfigSchema, IsWrittenFromTheVocabularyAndAcceptsTheExample) {
     const Result generated = Config({"schema"});
     ASSERT_EQ(generated.status, 0);
     EXPECT_EQ(generated.out, ReadText(kSchema)) << "regenerate docs/camerapowerconfig.xsd with camsched-config schema";
-    const Result example = RunTool({kXmllint, "--noout", "--schema", kSchema, kPlain});
+    const Result example = RunHostProgram({kXmllint, "--noout", "--schema", kSchema, kPlain});
     EXPECT_EQ(example.status, 0) << example.err;
 }
 
@@ -325,7 +328,7 @@ class ConfigSchemaRefuses : public ::testing::TestWithParam<Refused> {};
 TEST_P(ConfigSchemaRefuses, ABrokenCopy) {
     Scratch dir;
     const std::string file = dir.Write("broken.xml", ReplaceOnce(ReadText(kPlain), GetParam().from, GetParam().to));
-    const Result r = RunTool({kXmllint, "--noout", "--schema", kSchema, file});
+    const Result r = RunHostProgram({kXmllint, "--noout", "--schema", kSchema, file});
     EXPECT_NE(r.status, 0) << r.err;
     EXPECT_NE(r.err.find(GetParam().complaint), std::string::npos) << r.err;
 }

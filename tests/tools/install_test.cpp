@@ -18,7 +18,7 @@ class Installed : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_prefix = new Scratch();
-        const Result r = RunTool({kCmake, "--install", kBuild, "--prefix", s_prefix->path()});
+        const Result r = RunHostProgram({kCmake, "--install", kBuild, "--prefix", s_prefix->path()});
         ASSERT_EQ(r.status, 0) << r.out << r.err;
     }
     static void TearDownTestSuite() {
@@ -42,7 +42,7 @@ TEST_F(Installed, HostRunsTheExampleSessionFromAnyFolder) {
     const std::string examples = Path("share/camsched/examples");
     // Moved elsewhere, the programs still find the library beside them, not in the build folder.
     Scratch moved;
-    const Result copy = RunTool({kCmake, "-E", "copy_directory", s_prefix->path(), moved.path()});
+    const Result copy = RunHostProgram({kCmake, "-E", "copy_directory", s_prefix->path(), moved.path()});
     ASSERT_EQ(copy.status, 0) << copy.err;
     const std::string movedExamples = moved.path() + "/share/camsched/examples";
     const Result host = RunTool({moved.path() + "/bin/camsched-host", "--brief-init", "--device-root",
@@ -64,15 +64,15 @@ TEST_F(Installed, HostProjectsFindTheLibraryByCMakePackageAndPkgConfig) {
                   "find_package(camsched 1.0 REQUIRED)\nadd_executable(host main.cpp)\n"
                   "target_link_libraries(host PRIVATE camsched::camschedVelo)\n");
     const std::string build = project.path() + "/build";
-    const Result configure = RunTool({kCmake, "-S", project.path(), "-B", build, "-DCMAKE_PREFIX_PATH=" + s_prefix->path()});
+    const Result configure = RunHostProgram({kCmake, "-S", project.path(), "-B", build, "-DCMAKE_PREFIX_PATH=" + s_prefix->path()});
     ASSERT_EQ(configure.status, 0) << configure.out << configure.err;
-    const Result compile = RunTool({kCmake, "--build", build});
+    const Result compile = RunHostProgram({kCmake, "--build", build});
     ASSERT_EQ(compile.status, 0) << compile.out << compile.err;
     // A sanitized library in an unsanitized program: its runtime cannot come first.
-    const Result run = RunTool({build + "/host"}, std::string(), {"ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
+    const Result run = RunHostProgram({build + "/host"}, std::string(), {"ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
     EXPECT_EQ(run.status, 0) << run.err;
 
-    const Result pc = RunTool({"pkg-config", "--cflags", "--libs", "camsched"}, std::string(),
+    const Result pc = RunHostProgram({"pkg-config", "--cflags", "--libs", "camsched"}, std::string(),
                               {"PKG_CONFIG_PATH=" + Path("lib/pkgconfig")});
     ASSERT_EQ(pc.status, 0) << pc.err;
     const size_t include = pc.out.find("-I");
