@@ -265,6 +265,8 @@ TEST(ConfigCrypt, WrongKeyFailsCleanlyAndNoKeyIsShown) {
 
     const Result check = Config({"--key", other, "check", kSealed});
     EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.err.find("it cannot be decrypted (" + kSealed + ": authentication failed"), std::string::npos)
+        << "the user's file, not the device path: " << check.err;
     EXPECT_NE(check.err.find(kSealed + ": error: the loader refuses the file: it cannot be decrypted ("),
               std::string::npos)
         << check.err;

@@ -271,6 +271,13 @@ bool DecryptImage(const Secret& image, Secret* plain, std::string* why) {
     return true;
 }
 
+std::string InUserTerms(std::string text, const std::string& file) {
+    const std::string device = kDeviceConfigPath;
+    for (size_t at = text.find(device); at != std::string::npos; at = text.find(device, at + file.size()))
+        text.replace(at, device.size(), file);
+    return text;
+}
+
 void CollectCipherLines() {
     SetLogHandler([](int, const std::string& tag, const std::string& msg) {
         if (tag != "CamCipher") return;

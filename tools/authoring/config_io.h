@@ -86,6 +86,10 @@ bool PrepareDeviceRoot(const TempDir& dir, const Secret& input, std::string* why
 // Decrypts an encrypted image with the key CAMSCHED_KEY_FILE names.
 bool DecryptImage(const Secret& image, Secret* plain, std::string* why);
 
+// text with the device path the loader was given replaced by the name the
+// user gave the file, for messages of the decryption library.
+std::string InUserTerms(std::string text, const std::string& file);
+
 // Installs a log handler that keeps what the decryption library logs (and
 // drops everything else), for TakeCipherLines to turn into a tool's message.
 void CollectCipherLines();

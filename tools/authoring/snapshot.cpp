@@ -320,10 +320,10 @@ bool TakeSnapshot(const Secret& input, const std::string& file, Snapshot* s, std
         if (s->sealed && !errors.empty()) {
             std::string joined;
             for (const std::string& e : errors) joined += (joined.empty() ? "" : "; ") + e;
-            s->refusal = "it cannot be decrypted (" + joined + ")";
+            s->refusal = "it cannot be decrypted (" + InUserTerms(joined, file) + ")";
         } else if (s->sealed) {
             if (!DecryptImage(input, &plain, &cipherWhy)) {
-                s->refusal = "it cannot be decrypted (" + cipherWhy + ")";
+                s->refusal = "it cannot be decrypted (" + InUserTerms(cipherWhy, file) + ")";
             } else {
                 ExplainRefusal(std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()), s);
             }

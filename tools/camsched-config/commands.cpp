@@ -76,7 +76,8 @@ int RunDecrypt(const std::string& in, const std::string& out) {
     CollectCipherLines();
     Secret plain;
     if (!DecryptImage(image, &plain, &why)) {
-        std::fprintf(stderr, "camsched-config: cannot decrypt %s: %s\n", DisplayName(in).c_str(), why.c_str());
+        std::fprintf(stderr, "camsched-config: cannot decrypt %s: %s\n", DisplayName(in).c_str(),
+                     InUserTerms(why, DisplayName(in)).c_str());
         return 1;
     }
     if (!WriteOutput(out, plain.data(), plain.size(), &why)) {
