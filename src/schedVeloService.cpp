@@ -23,7 +23,6 @@ const std::string defaultSceneModeHint = "defaultSceneModeHint";
 const std::string kThirdPartyApp = "thirdPartyApp";
 const std::string kAppSeparator = kThirdPartyAppSeparator;
 
-constexpr int kDefaultDurationMs = 1000;
 // The escape looks at every 128th count only.
 constexpr unsigned int kEscapeCountMask = 0x7F;
 

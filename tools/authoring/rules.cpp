@@ -451,7 +451,8 @@ private:
             if (!n.hasText) continue;
             if (IsPlainInteger(n.text) && ZrVeloSched::AtoiSaturating(n.text.c_str()) < 0) {
                 Warn(n.line, "number-negative",
-                     "duration " + Trim(n.text) + " is negative: the library uses 1000 ms instead; write 0 for that");
+                     "duration " + Trim(n.text) + " is negative: the library uses " +
+                         std::to_string(ZrVeloSched::kDefaultDurationMs) + " ms instead; write 0 for that");
                 continue;
             }
             Number(n.line, "duration", n.text, true);
