@@ -54,6 +54,22 @@ TEST_F(Installed, HostRunsTheExampleSessionFromAnyFolder) {
     EXPECT_EQ(check.status, 0) << check.out << check.err;
 }
 
+// An empty RUNPATH entry makes the loader search the current directory.
+TEST_F(Installed, RunpathsHaveNoEmptyEntryInTheBuildOrTheInstall) {
+    for (const std::string& file :
+         {Path("bin/camsched-host"), Path("bin/camsched-config"), Path("lib/libcamschedVelo.so"),
+          kBuild + "/bin/camsched-host", kBuild + "/bin/camsched-config", kBuild + "/lib/libcamschedVelo.so"}) {
+        const Result r = RunHostProgram({"readelf", "-d", file});
+        ASSERT_EQ(r.status, 0) << file << r.err;
+        const size_t open = r.out.find("runpath: [");
+        ASSERT_NE(open, std::string::npos) << file << "\n" << r.out;
+        const std::string path = r.out.substr(open + 10, r.out.find(']', open) - open - 10);
+        EXPECT_FALSE(path.empty() || path.front() == ':' || path.back() == ':' || path.find("::") != std::string::npos)
+            << file << ": " << path;
+        EXPECT_EQ(path.find(kBuild), std::string::npos) << file << ": " << path;
+    }
+}
+
 TEST_F(Installed, HostProjectsFindTheLibraryByCMakePackageAndPkgConfig) {
     Scratch project;
     project.Write("main.cpp",
