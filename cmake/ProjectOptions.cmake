@@ -7,10 +7,9 @@ if(CAMSCHED_WERROR)
   target_compile_options(camsched_options INTERFACE -Werror)
 endif()
 # The scheduler never throws; keep the compiler from silently allowing it. A
-# tool whose option parser reports through exceptions sets the target
-# property CAMSCHED_EXCEPTIONS.
-target_compile_options(camsched_options INTERFACE
-  $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<NOT:$<BOOL:$<TARGET_PROPERTY:CAMSCHED_EXCEPTIONS>>>>:-fno-exceptions>)
+# tool's option parser that reports through exceptions gets -fexceptions on
+# its one source file, which comes after this on the command line.
+target_compile_options(camsched_options INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions>)
 
 if(CAMSCHED_SANITIZE)
   set(_san "-fsanitize=${CAMSCHED_SANITIZE}" -fno-omit-frame-pointer -fno-sanitize-recover=all)

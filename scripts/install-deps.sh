@@ -17,7 +17,7 @@ group_packages() {
   case "$1" in
     base) echo build-essential cmake pkg-config clang lld llvm libclang-rt-14-dev binutils \
                 libtinyxml2-dev android-liblog-dev libssl-dev googletest libgtest-dev libgmock-dev \
-                libcli11-dev nlohmann-json3-dev librsvg2-bin libpng-dev ;;
+                libcli11-dev nlohmann-json3-dev librsvg2-bin libpng-dev libxml2-utils ;;
     bench) echo libbenchmark-dev libstb-dev ;;
     leaks) echo valgrind ;;
     aarch64) echo g++-aarch64-linux-gnu qemu-user \

@@ -19,33 +19,6 @@ using tinyxml2::XMLAttribute;
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
 
-// The first 18 characters of a level element's name are a fixed prefix; the
-// level number follows them.
-constexpr size_t kLevelNamePrefixLength = 18;
-
-// Reads decimal text the way atoi does, but saturates at the int32 limits:
-// a value too large for a setting is read as the largest one, never wrapped
-// into a small or negative number.
-int32_t AtoiSaturating(const char* text) {
-    if (text == nullptr) return 0;
-    const char* p = text;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = (*p == '-');
-        ++p;
-    }
-    const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
-    int64_t value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        if (value < limit) {
-            value = value * 10 + (*p - '0');
-            if (value > limit) value = limit;
-        }
-    }
-    return static_cast<int32_t>(negative ? -value : value);
-}
-
 bool IsTrue(const XMLAttribute* attribute) {
     return attribute != nullptr && std::strcmp(attribute->Value(), "true") == 0;
 }
@@ -110,6 +83,29 @@ void schedVeloPlainText::Release() {
     delete[] m_data;
     m_data = nullptr;
     m_length = 0;
+}
+
+// Reads decimal text the way atoi does, but saturates at the int32 limits:
+// a value too large for a setting is read as the largest one, never wrapped
+// into a small or negative number.
+int32_t AtoiSaturating(const char* text) {
+    if (text == nullptr) return 0;
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = (*p == '-');
+        ++p;
+    }
+    const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
+    int64_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (value < limit) {
+            value = value * 10 + (*p - '0');
+            if (value > limit) value = limit;
+        }
+    }
+    return static_cast<int32_t>(negative ? -value : value);
 }
 
 bool operator<(const xmlInputInfo& a, const xmlInputInfo& b) {

@@ -8,9 +8,6 @@
 namespace ZrVeloSched {
 namespace {
 
-const char* const kVantoa = "vantoa";
-const char* const kPelmira = "pelmira";
-
 bool Contains(const std::string& name, const char* word) {
     return name.find(word) != std::string::npos;
 }

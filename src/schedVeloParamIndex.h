@@ -15,6 +15,10 @@
 
 namespace ZrVeloSched {
 
+// The words that make application scene names of one family.
+constexpr char kVantoa[] = "vantoa";
+constexpr char kPelmira[] = "pelmira";
+
 struct xmlInputInfo;
 struct xmlOutputInfo;
 

@@ -22,11 +22,8 @@ const std::string xmlConfigPath = "/odm/etc/camera/zrSched/camerapowerconfig.xml
 const std::string defaultSceneModeHint = "defaultSceneModeHint";
 
 const std::string kThirdPartyApp = "thirdPartyApp";
-const std::string kAppSeparator = "::";
+const std::string kAppSeparator = kThirdPartyAppSeparator;
 
-constexpr int kMaxThermalLevel = 7;
-constexpr int kDefaultDurationMs = 1000;
-constexpr int kMaxDurationMs = 10000;
 // The escape looks at every 128th count only.
 constexpr unsigned int kEscapeCountMask = 0x7F;
 

@@ -11,6 +11,14 @@
 
 namespace ZrVeloSched {
 
+// Limits of a request, also read by the configuration tools.
+constexpr int kMaxThermalLevel = 7;
+constexpr int kMaxDurationMs = 10000;
+// What a configured duration of 0 or less stands for.
+constexpr int kDefaultDurationMs = 1000;
+// Joins "thirdPartyApp" and the application's name into the configuration key.
+constexpr char kThirdPartyAppSeparator[] = "::";
+
 struct PerRequstVeloParam {
     xmlInputInfo inputInfo;
     xmlOutputInfo outputInfo;

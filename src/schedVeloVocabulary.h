@@ -19,6 +19,8 @@ extern const std::unordered_map<sceneMode, std::string> sceneNameMap;
 extern const std::map<int32_t, int32_t> levelValueMap;
 extern const std::unordered_map<sceneMode, std::pair<VeloCmdIdEnum, std::string>> boostCmdMap;
 extern const std::map<std::string, int32_t> tagIdMap;
+// The host header's enumerator names, for tools that show them beside the numbers.
+extern const std::map<sceneMode, const char*> sceneModeNameMap;
 
 }  // namespace ZrVeloSched
 

@@ -7,66 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "config_run.h"
 #include "process.h"
 #include "tool_output.h"
 
 namespace camsched_tools_test {
 namespace {
 
-const std::string kConfig = CAMSCHED_CONFIG_EXE;
-const std::string kHost = CAMSCHED_HOST_EXE;
-const std::string kExamples = CAMSCHED_EXAMPLES_DIR;
-const std::string kDevice = CAMSCHED_EXAMPLE_DEVICE;
-const std::string kKey = kExamples + "/demo.key";
-const std::string kPlain = kExamples + "/camerapowerconfig.xml";
-const std::string kSealed = kDevice + "/odm/etc/camera/zrSched/camerapowerconfig.xml";
-const std::string kOtherKey = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
-
-Result Config(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-    std::vector<std::string> argv = {kConfig};
-    argv.insert(argv.end(), args.begin(), args.end());
-    // The caller's own key setting must not leak into a test.
-    std::vector<std::string> e = {"CAMSCHED_KEY_FILE=", "CAMSCHED_DEVICE_ROOT=", "CAMSCHED_PROPERTY_FILE="};
-    e.insert(e.end(), env.begin(), env.end());
-    return RunTool(argv, std::string(), e);
-}
-
-struct Finding {
-    int line;
-    bool error;
-    std::string text;
-};
-
-// "FILE:LINE: error: text" and "FILE: warning: text" lines of a check.
-std::vector<Finding> Findings(const std::string& out, const std::string& file) {
-    std::vector<Finding> found;
-    for (const std::string& l : Lines(out)) {
-        if (l.compare(0, file.size(), file) != 0) continue;
-        std::string rest = l.substr(file.size());
-        int line = 0;
-        if (rest.size() > 1 && rest[0] == ':' && std::isdigit(static_cast<unsigned char>(rest[1]))) {
-            line = std::atoi(rest.c_str() + 1);
-            rest = rest.substr(rest.find(':', 1));
-        }
-        if (rest.rfind(": error: ", 0) == 0)
-            found.push_back({line, true, rest.substr(9)});
-        else if (rest.rfind(": warning: ", 0) == 0)
-            found.push_back({line, false, rest.substr(11)});
-    }
-    return found;
-}
-
-std::string Show(const std::vector<Finding>& f) {
-    std::string s;
-    for (const Finding& x : f) s += std::to_string(x.line) + (x.error ? " error: " : " warning: ") + x.text + "\n";
-    return s;
-}
-
 TEST(ConfigCheck, ExampleHasNoFindingsPlainOrEncrypted) {
     const Result plain = Config({"check", kPlain});
     ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
-    EXPECT_TRUE(Findings(plain.out, kPlain).empty()) << Show(Findings(plain.out, kPlain));
-    EXPECT_NE(plain.out.find("0 error(s), 0 warning(s)"), std::string::npos);
+    EXPECT_TRUE(Findings(plain.err, kPlain).empty()) << Show(Findings(plain.err, kPlain));
+    EXPECT_NE(plain.err.find("0 error(s), 0 warning(s)"), std::string::npos) << plain.err;
+    EXPECT_EQ(Config({"check", "--strict", kPlain}).status, 0);
     const std::string example = ReadText(kPlain);
     const int scene = LineOf(example, "name=\"backVideo30FPS\"");
     for (const std::string& expected :
@@ -86,6 +39,7 @@ TEST(ConfigCheck, ExampleHasNoFindingsPlainOrEncrypted) {
     ASSERT_EQ(sealed.status, 0) << sealed.out << sealed.err;
     EXPECT_NE(sealed.out.find(kSealed + ": encrypted configuration\n"), std::string::npos);
     EXPECT_EQ(sealed.out.substr(sealed.out.find('\n')), plain.out.substr(plain.out.find('\n')));
+    EXPECT_EQ(sealed.err.substr(sealed.err.find(": note: ")), plain.err.substr(plain.err.find(": note: ")));
 }
 
 struct Fault {
@@ -107,7 +61,7 @@ TEST_P(ConfigCheckFault, IsNamedWithItsLine) {
     Scratch dir;
     const std::string file = dir.Write("broken.xml", copy);
     const Result r = Config({"check", file});
-    const std::vector<Finding> found = Findings(r.out, file);
+    const std::vector<Finding> found = Findings(r.err, file);
     const std::string anchor = f.anchor;
     const int line = anchor.empty() ? 0
                                     : LineOf(copy, anchor) + static_cast<int>(std::count(anchor.begin(), anchor.end(), '\n'));
@@ -155,9 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
               "<thermal level=\"0\"><VELO_TAG_GPU_MIN>1<", false,
               "scene \"backNormalPreview\" level 0 is given again: dropped, the entry at line ", 1},
         Fault{"UnreachableName", "name=\"professionalPreview\"", "name=\"proPreview\"", "proPreview", false,
-              "\"proPreview\" is no scene name of the host: unreachable without a debug scene property", 1},
+              "\"proPreview\": no camera scene requests this name, so the entry is never used", 1},
         Fault{"BasicSceneName", "name=\"professionalPreview\"", "name=\"openCamera\"", "openCamera", false,
-              "\"openCamera\" is a basic scene, served by boost events: unreachable without a debug scene property", 1},
+              "\"openCamera\" is a basic scene, served by fixed boost events: no camera scene requests this name", 1},
         Fault{"BareThirdPartyApp", "name=\"professionalPreview\"", "name=\"thirdPartyApp\"", "\"thirdPartyApp\"", false,
               "\"thirdPartyApp\" is never looked up", 1},
         Fault{"HiddenByLooseMatch", kTemperatureComment,
@@ -203,10 +157,72 @@ INSTANTIATE_TEST_SUITE_P(
               "        </thermal>\n        <VELO_TAG_DURATION>500</VELO_TAG_DURATION>\n    </scence>", ">500<", true,
               "it stands after the first thermal element, so it is read as one (put VELO_TAG_DURATION first)", -1},
         Fault{"NotWellFormed", "</usecamerapowerconfig>", "</usecamerapowerconfg>", "usecamerapowerconfg", true,
-              "not well-formed XML", -1},
-        Fault{"NoUseSwitch", "<usecamerapowerconfig>1</usecamerapowerconfig>", "", "", true,
-              "the loader refuses the file: GetParamFromXML: xml find usecamerapowerconfig failed!", -1}),
+              "not well-formed XML: element <usecamerapowerconfig> not closed", -1},
+        Fault{"UnclosedAttributeQuote", kBackNormal, "<scence name=\"backNormalPreview enable=\"true\">",
+              "backNormalPreview", true, "not well-formed XML: unclosed attribute quote", -1},
+        Fault{"NumberWithLettersO", kFirstThermal, "<VELO_TAG_GPU_MIN>3OOOOOO</VELO_TAG_GPU_MIN>", ">3OOOOOO<", false,
+              "VELO_TAG_GPU_MIN \"3OOOOOO\" is not a whole decimal number: the loader reads it as 3", -1},
+        Fault{"NumberWithExponent", kFirstThermal, "<VELO_TAG_GPU_MIN>2.4e6</VELO_TAG_GPU_MIN>", ">2.4e6<", false,
+              "\"2.4e6\" is not a whole decimal number: the loader reads it as 2", -1},
+        Fault{"NumberWithoutDigits", kFirstThermal, "<VELO_TAG_GPU_MIN>x</VELO_TAG_GPU_MIN>", ">x<", false,
+              "\"x\" is not a whole decimal number: the loader reads it as 0", -1},
+        Fault{"NumberBeyondInt32", kFirstThermal, "<VELO_TAG_GPU_MIN>10000000000</VELO_TAG_GPU_MIN>", ">10000000000<",
+              false, "10000000000 is outside the 32-bit range: the loader reads it as 2147483647", -1},
+        Fault{"NegativeFrequency", kFirstThermal, "<VELO_TAG_GPU_MIN>-5</VELO_TAG_GPU_MIN>", ">-5<", false,
+              "VELO_TAG_GPU_MIN -5 is negative", -1},
+        Fault{"DurationWithUnit", "<VELO_TAG_DURATION>3000</VELO_TAG_DURATION>",
+              "<VELO_TAG_DURATION>5s</VELO_TAG_DURATION>", ">5s<", false,
+              "duration \"5s\" is not a whole decimal number: the loader reads it as 5", 1},
+        Fault{"NegativeDuration", "<VELO_TAG_DURATION>3000</VELO_TAG_DURATION>",
+              "<VELO_TAG_DURATION>-1</VELO_TAG_DURATION>", ">-1<", false,
+              "duration -1 is negative: the library uses 1000 ms instead", 1},
+        Fault{"TemperatureWithFraction", "<temperature_level_2>40<", "<temperature_level_2>40.5<", ">40.5<", false,
+              "temperature \"40.5\" is not a whole decimal number: the loader reads it as 40", 1},
+        Fault{"ThermalLevelNotANumber", "<thermal level=\"2\">", "<thermal level=\"2x\">", "level=\"2x\"", false,
+              "thermal level \"2x\" is not a whole decimal number: the loader reads it as 2", 1},
+        Fault{"FloorAboveCeiling", kFirstThermal,
+              "<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN><VELO_TAG_GPU_MAX>200</VELO_TAG_GPU_MAX>", "GPU_MAX>200", false,
+              "VELO_TAG_GPU_MIN 285 is above VELO_TAG_GPU_MAX 200 in \"frontNormalPreview\" level 0", 1},
+        Fault{"HotterLevelAsksForMore", "<VELO_TAG_GPU_MIN>220</VELO_TAG_GPU_MIN>",
+              "<VELO_TAG_GPU_MIN>400</VELO_TAG_GPU_MIN>", ">400<", false,
+              "VELO_TAG_GPU_MIN 400 at level 2 of \"frontNormalPreview\" asks for more than 285 at the cooler level 0", 1},
+        Fault{"HotterTemperatureLowerLevel", "<temperature_level_3>42<", "<temperature_level_3>39<",
+              "<temperature_level_2>", false,
+              "temperature 40 maps to level 2, below level 3 of the cooler temperature 39", 1},
+        Fault{"MisspeltTag", kFirstThermal, "<VELO_TAG_GPU_MNI>285</VELO_TAG_GPU_MNI>", "VELO_TAG_GPU_MNI", false,
+              "<VELO_TAG_GPU_MNI> is not a tag name: skipped (did you mean VELO_TAG_GPU_MIN?)", -1},
+        Fault{"MisspeltScene", "name=\"professionalPreview\"", "name=\"profesionalPreview\"", "profesionalPreview",
+              false,
+              "\"profesionalPreview\": no camera scene requests this name, so the entry is never used (did you mean "
+              "\"professionalPreview\"?)",
+              1},
+        Fault{"MisspeltElement", "<usecamerapowerconfig>1</usecamerapowerconfig>",
+              "<usecamerapowerconfig>1</usecamerapowerconfig><scene>x</scene>", "<scene>", false,
+              "<scene> is not read (did you mean <scence>?)", 1},
+        Fault{"NoUseSwitch", "<usecamerapowerconfig>1</usecamerapowerconfig>", "", "<camerapowerconfig>", true,
+              "the loader refuses the file: the root <camerapowerconfig> has no <usecamerapowerconfig> child", -1}),
     [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+
+// A root cause comes before what follows from it, and --strict fails on warnings.
+TEST(ConfigCheck, ErrorsComeFirstAndStrictFailsOnWarnings) {
+    std::string copy = ReplaceOnce(ReadText(kPlain), kFirstThermal, "<VELO_TAG_GPU_MIN>2.4e6</VELO_TAG_GPU_MIN>");
+    copy = ReplaceOnce(copy, "<thermal level=\"2\">", "<thermal level=\"1\"/>\n        <thermal level=\"2\">");
+    Scratch dir;
+    const std::string file = dir.Write("broken.xml", copy);
+    const Result r = Config({"check", file});
+    EXPECT_EQ(r.status, 1);
+    const std::vector<Finding> found = Findings(r.err, file);
+    ASSERT_GE(found.size(), 2u) << r.err;
+    EXPECT_TRUE(found[0].error) << Show(found);
+    EXPECT_LT(found[1].line, found[0].line) << "the earlier warning follows the error: " << Show(found);
+
+    const std::string warned =
+        dir.Write("warned.xml", ReplaceOnce(ReadText(kPlain), "name=\"professionalPreview\"", "name=\"proPreview\""));
+    EXPECT_EQ(Config({"check", warned}).status, 0);
+    const Result strict = Config({"check", "--strict", warned});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_NE(strict.err.find("0 error(s), 1 warning(s)"), std::string::npos) << strict.err;
+}
 
 TEST(ConfigCrypt, EncryptDecryptRoundTrip) {
     Scratch dir;
@@ -252,7 +268,11 @@ TEST(ConfigCrypt, WrongKeyFailsCleanlyAndNoKeyIsShown) {
 
     const Result check = Config({"--key", other, "check", kSealed});
     EXPECT_EQ(check.status, 1);
-    EXPECT_NE(check.out.find(kSealed + ": error: the loader refuses the file: "), std::string::npos) << check.out;
+    EXPECT_NE(check.err.find("it cannot be decrypted (" + kSealed + ": authentication failed"), std::string::npos)
+        << "the user's file, not the device path: " << check.err;
+    EXPECT_NE(check.err.find(kSealed + ": error: the loader refuses the file: it cannot be decrypted ("),
+              std::string::npos)
+        << check.err;
 
     const Result badKey = Config({"--key", dir.Write("short.key", "abc\n"), "encrypt", kPlain, out});
     EXPECT_EQ(badKey.status, 1);
@@ -372,21 +392,41 @@ TEST_P(ConfigMisuse, ExitsWithStatusTwo) {
 INSTANTIATE_TEST_SUITE_P(
     Args, ConfigMisuse,
     ::testing::Values(Misuse{{}, "no command given"}, Misuse{{"frob"}, "unknown command 'frob'"},
-                      Misuse{{"check"}, "check takes 1 argument(s)"},
-                      Misuse{{"encrypt", "a"}, "encrypt takes 2 argument(s)"},
-                      Misuse{{"--app", "x", "check", "f"}, "are for query"},
-                      Misuse{{"--temperature", "-3", "query", "f", "backNormalPreview"}, "--temperature needs a number"},
-                      Misuse{{"--prop", "novalue", "query", "f", "s"}, "--prop needs NAME=VALUE"},
-                      Misuse{{"--key"}, "--key needs a key file"}, Misuse{{"--bogus"}, "unknown option --bogus"},
+                      Misuse{{"check"}, "FILE is required"}, Misuse{{"encrypt", "a"}, "OUT is required"},
+                      Misuse{{"check", "a", "b"}, "unexpected argument 'b'"},
+                      Misuse{{"check", "--app", "x", "f"}, "unknown option --app"},
+                      Misuse{{"query", "f", "backNormalPreview", "--temperature", "-3"}, "--temperature needs a number"},
+                      Misuse{{"query", "f", "backNormalPreview", "--temperature=x"}, "--temperature needs a number"},
+                      Misuse{{"query", "f", "backNormalPreview", "--level", "2", "--temperature", "4"},
+                             "do not take --temperature"},
+                      Misuse{{"query", "f", "openCamera", "--sweep"}, "need a configured scene"},
+                      Misuse{{"query", "f", "s", "--prop", "novalue"}, "--prop needs NAME=VALUE"},
+                      Misuse{{"list", "things"}, "WHAT"}, Misuse{{"--key"}, "--key"},
+                      Misuse{{"--bogus"}, "unknown option --bogus"},
                       Misuse{{"check", "/nonexistent/file.xml"}, "cannot open /nonexistent/file.xml"},
                       Misuse{{"query", "/nonexistent/file.xml", "nosuchscene"}, "unknown scene 'nosuchscene'"}));
 
-TEST(ConfigCommandLine, HelpNamesEveryCommand) {
+TEST(ConfigCommandLine, HelpNamesEveryCommandAndEachCommandItsOptions) {
     const Result r = Config({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* word : {"encrypt IN OUT", "decrypt IN OUT", "check FILE", "query FILE SCENE", "--key FILE",
-                             "--temperature T", "--prop NAME=VALUE", "--app NAME"})
+    for (const char* word : {"encrypt", "decrypt", "check", "diff", "query", "list", "--key FILE", "--version",
+                             "Exit status: 0"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
+    const Result query = Config({"query", "--help"});
+    EXPECT_EQ(query.status, 0);
+    for (const char* word : {"FILE SCENE", "--temperature T", "--prop NAME=VALUE", "--app NAME", "--level N",
+                             "--sweep", "--json", "Exit status: 0"})
+        EXPECT_NE(query.out.find(word), std::string::npos) << word << "\n" << query.out;
+    const Result check = Config({"check", "--help"});
+    for (const char* word : {"--strict", "--json"}) EXPECT_NE(check.out.find(word), std::string::npos) << word;
+    EXPECT_EQ(check.out.find("--sweep"), std::string::npos) << "check --help shows check's options only";
+}
+
+TEST(ConfigCommandLine, VersionIsTheLibrarys) {
+    const Result r = Config({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("camsched-config ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("libcamschedVelo "), std::string::npos) << r.out;
 }
 
 }  // namespace

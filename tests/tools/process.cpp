@@ -17,7 +17,10 @@ extern char** environ;
 
 namespace camsched_tools_test {
 
-Result RunTool(const std::vector<std::string>& argv, const std::string& input, const std::vector<std::string>& env) {
+namespace {
+
+Result Run(const std::vector<std::string>& argv, const std::string& input, const std::vector<std::string>& env,
+           bool emulated) {
     Result r;
     Scratch io;
     const std::string in = io.Write("stdin", input);
@@ -44,7 +47,8 @@ Result RunTool(const std::vector<std::string>& argv, const std::string& input, c
     // A cross build runs its programs through the emulator named here, since
     // the kernel cannot start them itself.
     std::vector<std::string> argStrings;
-    if (const char* emulator = std::getenv("CAMSCHED_TEST_EMULATOR")) {
+    const char* emulator = emulated ? std::getenv("CAMSCHED_TEST_EMULATOR") : nullptr;
+    if (emulator) {
         std::istringstream words(emulator);
         for (std::string w; words >> w;) argStrings.push_back(w);
     }
@@ -71,6 +75,17 @@ Result RunTool(const std::vector<std::string>& argv, const std::string& input, c
     r.out = ReadText(out);
     r.err = ReadText(err);
     return r;
+}
+
+}  // namespace
+
+Result RunTool(const std::vector<std::string>& argv, const std::string& input, const std::vector<std::string>& env) {
+    return Run(argv, input, env, true);
+}
+
+Result RunHostProgram(const std::vector<std::string>& argv, const std::string& input,
+                      const std::vector<std::string>& env) {
+    return Run(argv, input, env, false);
 }
 
 Scratch::Scratch() {

@@ -18,6 +18,11 @@ struct Result {
 Result RunTool(const std::vector<std::string>& argv, const std::string& input = std::string(),
            const std::vector<std::string>& env = {});
 
+// The same for a program of the machine the tests run on (xmllint, sh,
+// cmake), which a cross build's emulator must not start.
+Result RunHostProgram(const std::vector<std::string>& argv, const std::string& input = std::string(),
+                      const std::vector<std::string>& env = {});
+
 // A private folder for one test, removed with its content afterwards.
 class Scratch {
 public:

@@ -1,5 +1,5 @@
 // camsched-config check: runs the library's own loader over a configuration
-// and explains to its author what the loader made of it.
+// and tells its author what the loader made of it.
 #ifndef CAMSCHED_TOOLS_CHECK_H
 #define CAMSCHED_TOOLS_CHECK_H
 
@@ -7,9 +7,16 @@
 
 namespace camsched_tools {
 
-// 0: no errors (warnings allowed), 1: the file has errors, 2: the check
-// itself could not run.
-int RunCheck(const std::string& file, bool verbose);
+struct CheckOptions {
+    std::string file;  // "-": standard input
+    bool verbose = false;
+    bool json = false;
+    bool strict = false;
+};
+
+// 0: no errors (and with strict no warnings), 1: findings that fail, 2: the
+// check itself could not run.
+int RunCheck(const CheckOptions& options);
 
 }  // namespace camsched_tools
 

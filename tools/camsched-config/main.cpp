@@ -1,81 +1,34 @@
 // camsched-config: for the people who write power configurations. Encrypts
 // and decrypts them in the device's file format, checks them with the
-// library's own loader, and shows the request the library sends for a scene.
+// library's own loader, compares two of them, and shows the request the
+// library sends for a scene.
 
-#include <CamCipher.h>
+#include <CLI/CLI.hpp>
+#include <bounded.h>
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "check.h"
+#include "commands.h"
 #include "config_io.h"
-#include "log_sink.h"
 #include "query.h"
+#include "schema.h"
 
 namespace {
 
 using namespace camsched_tools;
 
-const char kUsage[] =
-    "Usage: camsched-config [--key FILE] COMMAND ARGS...\n"
-    "\n"
-    "Commands:\n"
-    "  encrypt IN OUT      encrypt the plain configuration IN into OUT in the\n"
-    "                      device's file format\n"
-    "  decrypt IN OUT      decrypt IN into OUT; OUT \"-\" writes to standard output\n"
-    "  check FILE          load FILE (plain or encrypted) with the library's own\n"
-    "                      loader and report what it made of it\n"
-    "  query FILE SCENE    show the request the library sends when the host\n"
-    "                      enables SCENE (a scene name or number) with FILE as\n"
-    "                      the device's configuration\n"
-    "\n"
-    "Options:\n"
-    "  --key FILE          key file: 64 hex digits (sets CAMSCHED_KEY_FILE; that\n"
-    "                      variable is used when the option is not given). The\n"
-    "                      key is only ever read from a file, never printed.\n"
-    "  -v, --verbose       check, query: also print every line the library logs\n"
-    "  -h, --help          show this help\n"
-    "query options:\n"
-    "  --app NAME          application name of the request (for thirdPartyApp)\n"
-    "  --duration MS       the request's duration (default 0: the configured one)\n"
-    "  --temperature T     force temperature T through the debug properties\n"
-    "                      (vendor.debug.camera.sched.debug.enable=1 and\n"
-    "                      vendor.debug.camera.sched.temperature=T); without it\n"
-    "                      the library maps temperature 0\n"
-    "  --prop NAME=VALUE   set a system property first (repeatable; applied after\n"
-    "                      --temperature)\n"
-    "\n"
-    "check and query tell an encrypted file from a plain one by its first bytes.\n"
-    "A plain file is encrypted for the loader under a throw-away random key in a\n"
-    "private temporary folder, removed afterwards; an encrypted file needs its key.\n"
-    "\n"
-    "check prints the use switch, the temperature table and, for each scene, its\n"
-    "levels with their settings by tag name and which level answers requests at\n"
-    "levels 0-7 (\"-\": none, the service then falls back to\n"
-    "defaultSceneModeHint). Then one line per finding, \"FILE:LINE: error: ...\"\n"
-    "or \"FILE:LINE: warning: ...\", and a count.\n"
-    "Errors: the loader refuses the file; the scene walk stops before the last\n"
-    "scene element; a thermal element is dropped.\n"
-    "Warnings: elements the loader skips or never reads, dropped duplicates\n"
-    "(a tag within an entry, a scene and level, a temperature level), enable\n"
-    "flags other than exactly \"true\", durations over 10000 ms, scene names no\n"
-    "host request looks up (unreachable without a debug scene property), entries\n"
-    "hidden by the vantoa/pelmira name match, levels without a usable\n"
-    "defaultSceneModeHint entry (lower levels counted), temperature table faults.\n"
-    "\n"
-    "Exit status: 0 success (check: no errors, warnings allowed), 1 check found\n"
-    "errors / query: the library refused the scene / encrypt, decrypt failed,\n"
-    "2 bad usage or an input that cannot be read.\n";
-
-void Usage(const std::string& problem) {
-    std::fprintf(stderr, "camsched-config: %s\nTry 'camsched-config --help'.\n", problem.c_str());
-}
+const char kExitStatus[] =
+    "Exit status: 0 success (check: no errors, and with --strict no warnings;\n"
+    "diff: no differences); 1 findings (check), differences (diff), a refused\n"
+    "scene (query) or a failed encryption or decryption; 2 bad usage or an input\n"
+    "that cannot be read or written.";
 
 bool ParseInt(const std::string& text, int* out) {
     if (text.empty() || text.find_first_not_of("+-0123456789") != std::string::npos) return false;
@@ -87,125 +40,176 @@ bool ParseInt(const std::string& text, int* out) {
     return true;
 }
 
-bool HaveKey() {
-    const char* k = std::getenv("CAMSCHED_KEY_FILE");
-    if (k && *k) return true;
-    std::fprintf(stderr, "camsched-config: no key: give --key FILE or set CAMSCHED_KEY_FILE\n");
-    return false;
+int Usage(const std::string& problem) {
+    std::fprintf(stderr, "camsched-config: %s\nTry 'camsched-config --help'.\n", problem.c_str());
+    return 2;
 }
 
-int Encrypt(const std::string& in, const std::string& out) {
-    std::vector<unsigned char> data;
-    std::string why;
-    if (!ReadFile(in, Sit::CamCipher::kMaxPlainLength, &data, &why)) {
-        std::fprintf(stderr, "camsched-config: %s\n", why.c_str());
-        return 2;
-    }
-    if (IsSealed(data)) {
-        std::fprintf(stderr, "camsched-config: %s is already encrypted\n", in.c_str());
-        return 1;
-    }
-    if (!HaveKey()) return 2;
-    CollectCipherLines();
-    TakeCipherLines();
-    if (!Sit::CamCipher::DoEncryptFile(out.c_str(), data.data(), static_cast<unsigned int>(data.size()))) {
-        std::fprintf(stderr, "camsched-config: cannot encrypt %s: %s\n", in.c_str(), TakeCipherLines().c_str());
-        return 1;
-    }
-    return 0;
+std::string VersionText() {
+    return std::string("camsched-config ") + CAMSCHED_VERSION + " (libcamschedVelo " + CAMSCHED_VERSION +
+           ", bounded routines " + GetZrTesselVersion(nullptr) + ")";
 }
 
-int Decrypt(const std::string& in, const std::string& out) {
-    std::vector<unsigned char> image;
-    std::string why, path;
-    if (!ReadFile(in, Sit::CamCipher::kMaxPlainLength + 64, &image, &why) || !AbsolutePath(in, &path, &why)) {
-        std::fprintf(stderr, "camsched-config: %s\n", why.c_str());
-        return 2;
+// Refuses an output that would replace one of the inputs.
+bool Overwrites(const std::string& out, const std::string& in) {
+    return out != "-" && (out == in || SameFile(out, in));
+}
+
+int Run(int argc, char** argv) {
+    // A size limit must fail the write, not kill the program with a temporary file left behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    CLI::App app{"camsched-config: write, check, compare and encrypt camera power configurations.\n"
+                 "Every FILE argument may be \"-\" for standard input, every OUT \"-\" for standard output."};
+    app.name("camsched-config");
+    app.footer(kExitStatus);
+    app.set_version_flag("--version", VersionText());
+    app.require_subcommand(0, 1);
+    std::string key;
+    bool verbose = false;
+    app.add_option("--key", key,
+                   "key file: 64 hex digits (sets CAMSCHED_KEY_FILE, which is used when the option is not given); "
+                   "the key is only ever read from a file, never printed")
+        ->type_name("FILE");
+    app.add_flag("-v,--verbose", verbose, "check, query: also print every line the library logs");
+
+    std::string in, out;
+    CLI::App* encrypt = app.add_subcommand("encrypt", "encrypt the plain configuration IN into OUT in the device's format");
+    encrypt->add_option("IN", in, "plain configuration")->required();
+    encrypt->add_option("OUT", out, "encrypted output")->required();
+    CLI::App* decrypt = app.add_subcommand("decrypt", "decrypt IN into OUT (a new file has mode 0600)");
+    decrypt->add_option("IN", in, "encrypted configuration")->required();
+    decrypt->add_option("OUT", out, "plain output")->required();
+
+    CheckOptions c;
+    CLI::App* check = app.add_subcommand("check", "load FILE (plain or encrypted) with the library's own loader and "
+                                                  "report what it made of it");
+    check->add_option("FILE", c.file)->required();
+    check->add_flag("--json", c.json, "print the findings as one JSON document (shape: docs/tools.md)");
+    check->add_flag("--strict", c.strict, "warnings fail too (exit status 1)");
+
+    std::string fileA, fileB;
+    bool diffJson = false;
+    CLI::App* diff = app.add_subcommand("diff", "compare what two configurations make the library do");
+    diff->add_option("A", fileA)->required();
+    diff->add_option("B", fileB)->required();
+    diff->add_flag("--json", diffJson, "print the changes as one JSON document");
+
+    QueryOptions q;
+    std::string duration, temperature, level;
+    std::vector<std::string> props;
+    CLI::App* query = app.add_subcommand("query", "show the request the library sends when the host enables SCENE "
+                                                  "(a scene name or number) with FILE as the configuration");
+    query->add_option("FILE", q.file)->required();
+    query->add_option("SCENE", q.scene)->required();
+    query->add_option("--app", q.app, "application name of the request (for thirdPartyApp)")->type_name("NAME");
+    query->add_option("--duration", duration, "the request's duration (default 0: the configured one)")->type_name("MS");
+    query->add_option("--temperature", temperature,
+                      "force temperature T through the debug properties (vendor.debug.camera.sched.debug.enable=1, "
+                      "vendor.debug.camera.sched.temperature=T); without it the library maps temperature 0")
+        ->type_name("T");
+    query->add_option("--level", level, "ask at thermal level N, bypassing the temperature")->type_name("N");
+    query->add_flag("--sweep", q.sweep, "one row for every level 0-7 and every temperature of the table");
+    query->add_option("--prop", props, "set a system property first (repeatable; applied after --temperature)")
+        ->type_name("NAME=VALUE");
+    query->add_flag("--json", q.json, "print the rows as one JSON document");
+
+    std::string what;
+    bool listJson = false;
+    CLI::App* list = app.add_subcommand("list", "the library's vocabulary: scenes (enumerator, number, name) or tags");
+    list->add_option("WHAT", what, "scenes or tags")->required()->check(CLI::IsMember({"scenes", "tags"}));
+    list->add_flag("--json", listJson, "print the list as one JSON document");
+
+    CLI::App* schema = app.add_subcommand("schema", "print the XML Schema of a configuration, for editors "
+                                                    "(docs/camerapowerconfig.xsd)");
+
+    for (CLI::App* sub : {encrypt, decrypt, check, diff, query, list, schema}) {
+        sub->fallthrough();
+        sub->footer(kExitStatus);
     }
-    if (!IsSealed(image)) {
-        std::fprintf(stderr, "camsched-config: %s is not an encrypted configuration\n", in.c_str());
-        return 1;
+
+    // Words left over are named below, in the tool's own terms.
+    app.allow_extras();
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(app.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::CallForAllHelp&) {
+        std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
+        return 0;
+    } catch (const CLI::CallForVersion&) {
+        std::printf("%s\n", VersionText().c_str());
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        // A subcommand's --help arrives as its own CallForHelp from that subcommand.
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+            for (CLI::App* sub : app.get_subcommands()) {
+                std::fputs(sub->help().c_str(), stdout);
+                return 0;
+            }
+            std::fputs(app.help().c_str(), stdout);
+            return 0;
+        }
+        return Usage(e.what());
     }
-    if (!HaveKey()) return 2;
-    // Host paths are meant here, not paths below a device root.
-    unsetenv("CAMSCHED_DEVICE_ROOT");
-    CollectCipherLines();
-    TakeCipherLines();
-    std::unique_ptr<unsigned char> data;
-    unsigned int length = 0;
-    if (!Sit::CamCipher::DoDecryptFile(path.c_str(), data, &length)) {
-        std::fprintf(stderr, "camsched-config: cannot decrypt %s: %s\n", in.c_str(), TakeCipherLines().c_str());
-        return 1;
+
+    const std::vector<std::string> extra = app.remaining();
+    if (!extra.empty()) {
+        if (extra[0].size() > 1 && extra[0][0] == '-') return Usage("unknown option " + extra[0]);
+        if (app.get_subcommands().empty()) return Usage("unknown command '" + extra[0] + "'");
+        return Usage("unexpected argument '" + extra[0] + "'");
     }
-    std::vector<unsigned char> plain(data.get(), data.get() + length);
-    delete[] data.release();
-    if (!WriteFile(out, plain, &why)) {
-        std::fprintf(stderr, "camsched-config: %s\n", why.c_str());
-        return 1;
+    if (app.get_subcommands().empty()) return Usage("no command given");
+
+    if (!key.empty()) setenv("CAMSCHED_KEY_FILE", key.c_str(), 1);
+
+    if (encrypt->parsed() || decrypt->parsed()) {
+        if (Overwrites(out, in)) return Usage("refusing to write " + out + ": it is the input");
+        return encrypt->parsed() ? RunEncrypt(in, out) : RunDecrypt(in, out);
     }
-    return 0;
+    if (check->parsed()) {
+        c.verbose = verbose;
+        return RunCheck(c);
+    }
+    if (diff->parsed()) return RunDiff(fileA, fileB, diffJson);
+    if (list->parsed()) return RunList(what, listJson);
+    if (schema->parsed()) {
+        std::fputs(ConfigSchema().c_str(), stdout);
+        return 0;
+    }
+
+    q.verbose = verbose;
+    if (!duration.empty() && !ParseInt(duration, &q.durationMs)) return Usage("--duration needs a 32-bit number");
+    if (!temperature.empty()) {
+        if (!ParseInt(temperature, &q.temperature) || q.temperature < 0)
+            return Usage("--temperature needs a number of 0 or more");
+        q.haveTemperature = true;
+    }
+    if (!level.empty()) {
+        if (!ParseInt(level, &q.level) || q.level < 0) return Usage("--level needs a level of 0 or more");
+        q.haveLevel = true;
+    }
+    if ((q.haveLevel || q.sweep) && q.haveTemperature)
+        return Usage("--level and --sweep do not take --temperature: they choose the level themselves");
+    if (q.haveLevel && q.sweep) return Usage("--level and --sweep exclude each other");
+    for (const std::string& p : props) {
+        const size_t eq = p.find('=');
+        if (eq == std::string::npos || eq == 0) return Usage("--prop needs NAME=VALUE, not '" + p + "'");
+        q.props.emplace_back(p.substr(0, eq), p.substr(eq + 1));
+    }
+    return RunQuery(q);
 }
 
 }  // namespace
 
+// Only the option parser throws, and only for a fault of this program's own
+// option table; report it as trouble instead of aborting.
 int main(int argc, char** argv) {
-    std::vector<std::string> args;
-    QueryOptions q;
-    bool verbose = false;
-    bool queryOption = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string* v) {
-            if (i + 1 >= argc) return false;
-            *v = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "-h" || a == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (a == "-v" || a == "--verbose") {
-            verbose = true;
-        } else if (a == "--key") {
-            if (!value(&v) || v.empty()) return Usage("--key needs a key file"), 2;
-            setenv("CAMSCHED_KEY_FILE", v.c_str(), 1);
-        } else if (a == "--app") {
-            if (!value(&q.app)) return Usage("--app needs an application name"), 2;
-            queryOption = true;
-        } else if (a == "--duration") {
-            if (!value(&v) || !ParseInt(v, &q.durationMs)) return Usage("--duration needs a 32-bit number"), 2;
-            queryOption = true;
-        } else if (a == "--temperature") {
-            if (!value(&v) || !ParseInt(v, &q.temperature) || q.temperature < 0)
-                return Usage("--temperature needs a number of 0 or more"), 2;
-            q.haveTemperature = true;
-            queryOption = true;
-        } else if (a == "--prop") {
-            if (!value(&v)) return Usage("--prop needs NAME=VALUE"), 2;
-            const size_t eq = v.find('=');
-            if (eq == std::string::npos || eq == 0) return Usage("--prop needs NAME=VALUE, not '" + v + "'"), 2;
-            q.props.emplace_back(v.substr(0, eq), v.substr(eq + 1));
-            queryOption = true;
-        } else if (a == "--") {
-            for (++i; i < argc; ++i) args.push_back(argv[i]);
-        } else if (a.size() > 1 && a[0] == '-') {
-            return Usage("unknown option " + a), 2;
-        } else {
-            args.push_back(a);
-        }
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "camsched-config: %s\n", e.what());
+        return 2;
     }
-    if (args.empty()) return Usage("no command given"), 2;
-    const std::string cmd = args[0];
-    const size_t want = cmd == "check" ? 2 : cmd == "encrypt" || cmd == "decrypt" || cmd == "query" ? 3 : 0;
-    if (want == 0) return Usage("unknown command '" + cmd + "'"), 2;
-    if (args.size() != want) return Usage(cmd + " takes " + std::to_string(want - 1) + " argument(s)"), 2;
-    if (queryOption && cmd != "query") return Usage("--app, --duration, --temperature and --prop are for query"), 2;
-
-    if (cmd == "encrypt") return Encrypt(args[1], args[2]);
-    if (cmd == "decrypt") return Decrypt(args[1], args[2]);
-    if (cmd == "check") return RunCheck(args[1], verbose);
-    q.file = args[1];
-    q.scene = args[2];
-    q.verbose = verbose;
-    return RunQuery(q);
 }

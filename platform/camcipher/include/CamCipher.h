@@ -21,6 +21,11 @@ public:
 
     // Largest plain text either call accepts.
     static constexpr unsigned int kMaxPlainLength = 16u * 1024u * 1024u;
+
+    // Every encrypted file starts with these bytes and is this much longer
+    // than its plain text.
+    static constexpr unsigned char kSealedMagic[4] = {'C', 'S', 'V', 'C'};
+    static constexpr unsigned int kSealedOverhead = 33;
 };
 
 }  // namespace Sit

@@ -28,13 +28,14 @@ const char kTag[] = "CamCipher";
 const char kKeyFileVariable[] = "CAMSCHED_KEY_FILE";
 const char kDeviceRootVariable[] = "CAMSCHED_DEVICE_ROOT";
 
-const unsigned char kMagic[4] = {'C', 'S', 'V', 'C'};
+const unsigned char (&kMagic)[4] = Sit::CamCipher::kSealedMagic;
 const unsigned char kVersion = 1;
 constexpr size_t kMagicLength = sizeof kMagic;
 constexpr size_t kNonceLength = 12;
 constexpr size_t kTagLength = 16;
 constexpr size_t kHeaderLength = kMagicLength + 1 + kNonceLength;
 constexpr size_t kOverhead = kHeaderLength + kTagLength;
+static_assert(kOverhead == Sit::CamCipher::kSealedOverhead, "the header states the format's overhead");
 constexpr size_t kKeyLength = 32;
 constexpr size_t kKeyHexLength = 2 * kKeyLength;
 // 64 digits and a line ending fit easily; anything far larger is not a key file.

@@ -1,0 +1,83 @@
+#include "json_shape.h"
+
+namespace camsched_tools {
+
+using nlohmann::json;
+
+namespace {
+
+json Document(const char* command) { return json{{"version", kJsonVersion}, {"command", command}}; }
+
+json LineOrNull(int line) { return line > 0 ? json(line) : json(nullptr); }
+
+}  // namespace
+
+json FindingJson(const Finding& f) {
+    return json{{"line", LineOrNull(f.line)}, {"severity", SeverityName(f.severity)}, {"rule", f.rule}, {"message", f.text}};
+}
+
+json CheckJson(const Snapshot& s, const std::vector<Finding>& findings, int status) {
+    json j = Document("check");
+    j["file"] = s.file;
+    j["encrypted"] = s.sealed;
+    j["loaded"] = s.loaded;
+    json list = json::array();
+    int counts[3] = {0, 0, 0};
+    for (const Finding& f : findings) {
+        list.push_back(FindingJson(f));
+        counts[static_cast<int>(f.severity)]++;
+    }
+    j["findings"] = list;
+    j["errors"] = counts[0];
+    j["warnings"] = counts[1];
+    j["notes"] = counts[2];
+    j["status"] = status;
+    return j;
+}
+
+json ChangeJson(const Change& c) {
+    json j{{"change", ChangeKindName(c.kind)}, {"what", c.what}};
+    if (!c.scene.empty()) j["scene"] = c.scene;
+    if (c.what != "use-switch" && c.what != "temperature-table" && c.what != "temperature") j["level"] = c.level;
+    if (!c.tag.empty()) j["tag"] = c.tag;
+    if (c.what == "temperature") j["temperature"] = c.temperature;
+    j["before"] = c.before.empty() ? json(nullptr) : json(c.before);
+    j["after"] = c.after.empty() ? json(nullptr) : json(c.after);
+    j["lineA"] = LineOrNull(c.lineA);
+    j["lineB"] = LineOrNull(c.lineB);
+    if (!c.note.empty()) j["note"] = c.note;
+    return j;
+}
+
+json DiffJson(const std::string& a, const std::string& b, const std::vector<Change>& changes) {
+    json j = Document("diff");
+    j["a"] = a;
+    j["b"] = b;
+    json list = json::array();
+    for (const Change& c : changes) list.push_back(ChangeJson(c));
+    j["changes"] = list;
+    j["different"] = !changes.empty();
+    return j;
+}
+
+json QueryJson(const std::string& file, const std::string& scene, int sceneValue, const std::vector<QueryRow>& rows) {
+    json j = Document("query");
+    j["file"] = file;
+    j["scene"] = json{{"name", scene}, {"value", sceneValue}};
+    json list = json::array();
+    for (const QueryRow& r : rows) {
+        json row{{"level", r.level}, {"result", r.result}};
+        row["temperature"] = r.haveTemperature ? json(r.temperature) : json(nullptr);
+        if (r.answered)
+            row["entry"] = json{{"scene", r.entryScene}, {"level", r.entryLevel}, {"line", LineOrNull(r.entryLine)}};
+        else
+            row["entry"] = nullptr;
+        row["fallback"] = r.fallback.empty() ? json(nullptr) : json(r.fallback);
+        row["requests"] = r.requests;
+        list.push_back(row);
+    }
+    j["rows"] = list;
+    return j;
+}
+
+}  // namespace camsched_tools

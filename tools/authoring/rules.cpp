@@ -1,0 +1,639 @@
+#include "rules.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "schedVelo.h"
+#include "schedVeloVocabulary.h"
+#include "suggest.h"
+
+namespace camsched_tools {
+namespace {
+
+using ZrVeloSched::LoadEvent;
+using ZrVeloSched::xmlInputInfo;
+using ZrVeloSched::xmlOutputInfo;
+
+std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+std::string Element(const std::string& name) { return "<" + name + ">"; }
+
+std::string Trim(const std::string& s) {
+    const size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) return std::string();
+    return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
+}
+
+std::string Join(const std::vector<int>& lines) {
+    std::string s;
+    for (size_t i = 0; i < lines.size(); ++i) s += (i ? ", " : "") + std::to_string(lines[i]);
+    return s;
+}
+
+bool EndsWith(const std::string& s, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+const char* FamilyWord(const std::string& name) {
+    for (const char* w : {ZrVeloSched::kVantoa, ZrVeloSched::kPelmira})
+        if (name.find(w) != std::string::npos) return w;
+    return nullptr;
+}
+
+bool SameValue(const xmlOutputInfo& a, const xmlOutputInfo& b) {
+    if (a.enable != b.enable || a.durationMs != b.durationMs || a.params.size() != b.params.size()) return false;
+    for (size_t i = 0; i < a.params.size(); ++i)
+        if (a.params[i].id != b.params[i].id || a.params[i].value != b.params[i].value) return false;
+    return true;
+}
+
+class Rules {
+public:
+    explicit Rules(const Snapshot& s) : m_s(s) {}
+
+    std::vector<Finding> Run() {
+        if (!m_s.loaded) {
+            Add(m_s.refusalLine, Severity::Error, "load-refused", "the loader refuses the file: " + m_s.refusal);
+            return Sorted();
+        }
+        m_useNode = m_s.FirstRootChild("usecamerapowerconfig");
+        m_temperatureNode = m_s.FirstRootChild("temperature");
+        m_firstScene = m_s.FirstRootChild("scence");
+        UseSwitch();
+        Temperatures();
+        Walk();
+        Events();
+        DuplicateEntries();
+        SceneElements();
+        Numbers();
+        MinAboveMax();
+        Throttling();
+        Reachability();
+        DefaultCoverage();
+        return Sorted();
+    }
+
+private:
+    void Add(int line, Severity sev, const char* rule, const std::string& text) {
+        m_found.push_back(Finding{line, sev, rule, text});
+    }
+    void Warn(int line, const char* rule, const std::string& text) { Add(line, Severity::Warning, rule, text); }
+
+    std::vector<Finding> Sorted() {
+        std::stable_sort(m_found.begin(), m_found.end(), [](const Finding& a, const Finding& b) {
+            if (a.severity != b.severity) return a.severity < b.severity;
+            return a.line < b.line;
+        });
+        m_found.erase(std::unique(m_found.begin(), m_found.end(),
+                                  [](const Finding& a, const Finding& b) {
+                                      return a.line == b.line && a.severity == b.severity && a.text == b.text;
+                                  }),
+                      m_found.end());
+        return m_found;
+    }
+
+    // Lines of the root's "scence" children that follow rootChild (and
+    // rootChild itself when inclusive).
+    std::vector<int> LaterScenes(int rootChild, bool inclusive) const {
+        std::vector<int> lines;
+        if (m_s.nodes.empty()) return lines;
+        const auto& kids = m_s.nodes[0].children;
+        auto it = std::find(kids.begin(), kids.end(), rootChild);
+        if (it == kids.end()) return lines;
+        if (!inclusive) ++it;
+        for (; it != kids.end(); ++it)
+            if (m_s.nodes[*it].name == "scence") lines.push_back(m_s.nodes[*it].line);
+        return lines;
+    }
+
+    void UseSwitch() {
+        const Node* n = m_s.NodeAt(m_useNode);
+        if (!m_s.useSwitch && n && n->hasText && Trim(n->text) != "0")
+            Warn(n->line, "use-switch", "use switch " + Quote(Trim(n->text)) + " is not 1: the switch is off");
+    }
+
+    void Temperatures() {
+        const Node* t = m_s.NodeAt(m_temperatureNode);
+        if (!t) {
+            Warn(0, "temperature-missing", "no <temperature> element: every level comes from the built-in table");
+            return;
+        }
+        if (!m_s.temperatureEntries) return;  // the rejection is reported with its event
+        const auto& map = m_s.temperatureLevels;
+        if (!m_s.temperatureEnabled) {
+            Warn(t->line, "temperature-disabled",
+                 "the temperature table is disabled (its second attribute is not exactly \"true\"): every level "
+                 "comes from the built-in table");
+            return;
+        }
+        if (map.find(0) == map.end())
+            Warn(t->line, "temperature-zero",
+                 "temperature 0 has no level: without a debug temperature every request logs an error and uses "
+                 "level 0 of the built-in table");
+        std::set<int> dropped;
+        for (const LoadRecord& e : m_s.events)
+            if (e.kind == LoadEvent::DuplicateLevel) dropped.insert(e.line);
+        std::map<int, std::vector<std::pair<int, int>>> byTemperature;  // temperature -> (line, level)
+        std::map<int, int> lineOf;                                      // temperature -> line of the level that holds it
+        for (const LoadRecord& e : m_s.events) {
+            if (e.kind != LoadEvent::TemperatureLevel) continue;
+            const size_t prefix = ZrVeloSched::kLevelNamePrefixLength;
+            if (e.name.size() > prefix && !IsPlainInteger(e.name.substr(prefix))) {
+                const int read = ZrVeloSched::AtoiSaturating(e.name.c_str() + prefix);
+                Warn(e.line, "level-name",
+                     "level element " + Element(e.name) + ": the level is read from the name's " +
+                         std::to_string(prefix + 1) + "th character on (" + Quote(e.name.substr(prefix)) +
+                         "), which is not a number: read as level " + std::to_string(read));
+            }
+            const Node* n = m_s.NodeAt(e.node);
+            if (!n || !n->hasText || dropped.count(e.line)) continue;
+            const int level = e.name.size() >= prefix ? ZrVeloSched::AtoiSaturating(e.name.c_str() + prefix) : 0;
+            const int temperature = ZrVeloSched::AtoiSaturating(n->text.c_str());
+            byTemperature[temperature].emplace_back(e.line, level);
+        }
+        for (const auto& kv : map) {
+            const auto& given = byTemperature[kv.first];
+            std::vector<int> lines;
+            for (const auto& g : given) lines.push_back(g.first);
+            for (const auto& g : given) {
+                if (g.second == kv.second && !lineOf.count(kv.first)) lineOf[kv.first] = g.first;
+                if (given.size() > 1 && g.second != kv.second)
+                    Warn(g.first, "temperature-shared",
+                         "temperature " + std::to_string(kv.first) + " is given for several levels (line " +
+                             Join(lines) + "): it maps to level " + std::to_string(kv.second) +
+                             ", the lowest, never to level " + std::to_string(g.second));
+                if (g.second == kv.second && kv.second > ZrVeloSched::kMaxThermalLevel)
+                    Warn(g.first, "temperature-level-range",
+                         "temperature " + std::to_string(kv.first) + " maps to level " + std::to_string(kv.second) +
+                             ": requests at this temperature are refused (levels go up to " +
+                             std::to_string(ZrVeloSched::kMaxThermalLevel) + ")");
+                if (g.second == kv.second && kv.second < 0)
+                    Warn(g.first, "temperature-level-range",
+                         "temperature " + std::to_string(kv.first) + " maps to level " + std::to_string(kv.second) +
+                             ": no entry has a level below 0");
+            }
+        }
+        // Hotter must not mean a lower level: the table would relax throttling as the device heats up.
+        const std::pair<const int, int>* cooler = nullptr;
+        for (const auto& kv : map) {
+            if (cooler && kv.second < cooler->second)
+                Warn(lineOf.count(kv.first) ? lineOf[kv.first] : t->line, "temperature-order",
+                     "temperature " + std::to_string(kv.first) + " maps to level " + std::to_string(kv.second) +
+                         ", below level " + std::to_string(cooler->second) + " of the cooler temperature " +
+                         std::to_string(cooler->first) + ": a hotter device would be throttled less");
+            cooler = &kv;
+        }
+        if (!map.empty())
+            Add(t->line, Severity::Note, "temperature-exact",
+                "the table is looked up by exact value: a temperature it does not list (say " +
+                    std::to_string(map.rbegin()->first + 1) + ") has no level of its own and takes one from the "
+                    "built-in table");
+    }
+
+    void Walk() {
+        const LoadRecord* stop = nullptr;
+        for (const LoadRecord& e : m_s.events) {
+            if (e.kind == LoadEvent::SceneWalkStopped || e.kind == LoadEvent::MissingAttribute ||
+                e.kind == LoadEvent::ThermalWithoutChild) {
+                stop = &e;
+                break;
+            }
+        }
+        if (!stop) return;
+        const Node* at = m_s.NodeAt(stop->node);
+        if (stop->kind == LoadEvent::SceneWalkStopped) {
+            const std::vector<int> lost = LaterScenes(stop->node, true);
+            if (lost.empty()) {
+                MarkAfter(stop->node, true);
+                return;
+            }
+            std::string why;
+            if (at) {
+                const bool thermal = m_s.FirstChild(stop->node, "thermal") >= 0;
+                const bool duration = m_s.FirstChild(stop->node, "VELO_TAG_DURATION") >= 0;
+                why = !thermal && !duration ? "neither a \"thermal\" nor a \"VELO_TAG_DURATION\" child"
+                      : !thermal           ? "no \"thermal\" child"
+                                           : "no \"VELO_TAG_DURATION\" child";
+                for (int c : at->children) {
+                    const std::string near = Nearest(m_s.nodes[c].name, {"thermal", "VELO_TAG_DURATION"});
+                    if (!near.empty()) why += " (did you mean " + Element(near) + " for " + Element(m_s.nodes[c].name) + "?)";
+                }
+            }
+            Add(stop->line, Severity::Error, "walk-stopped",
+                "the scene walk stops at " + Element(stop->name) + ": it has " + why + "; " +
+                    std::to_string(lost.size()) + " scene element(s) from here on are not loaded (line " + Join(lost) +
+                    ")");
+            MarkAfter(stop->node, false);
+            return;
+        }
+        std::vector<int> restOfScene;
+        if (at && at->parent >= 0) {
+            const auto& kids = m_s.nodes[at->parent].children;
+            auto it = std::find(kids.begin(), kids.end(), stop->node);
+            if (it != kids.end())
+                for (++it; it != kids.end(); ++it) restOfScene.push_back(m_s.nodes[*it].line);
+        }
+        const std::vector<int> lost = LaterScenes(stop->scene, false);
+        std::string tail = "the walk stops";
+        if (!restOfScene.empty())
+            tail += "; " + std::to_string(restOfScene.size()) + " later element(s) of this scene are not read (line " +
+                    Join(restOfScene) + ")";
+        if (!lost.empty())
+            tail += "; " + std::to_string(lost.size()) + " later scene element(s) are not loaded (line " + Join(lost) + ")";
+        std::string what;
+        if (stop->kind == LoadEvent::MissingAttribute) {
+            const Node* scene = m_s.NodeAt(stop->scene);
+            if (scene && scene->attrs.empty())
+                what = "the scene element has no attribute (its first attribute is the scene name)";
+            else
+                what = Element(stop->name) + " has no attribute (the first attribute of a thermal element is its level)";
+            if (stop->name == "VELO_TAG_DURATION")
+                what += "; it stands after the first thermal element, so it is read as one (put VELO_TAG_DURATION first)";
+        } else {
+            const std::string level = at && !at->attrs.empty() ? " level " + at->attrs[0].second : "";
+            what = Element(stop->name) + level + " has no settings: the entry is dropped";
+        }
+        Add(stop->line, Severity::Error, "walk-stopped", what + "; " + tail);
+        MarkAfter(stop->scene, false);
+    }
+
+    void MarkAfter(int rootChild, bool inclusive) {
+        if (m_s.nodes.empty()) return;
+        std::set<int> siblingsOfTemperature;
+        for (const LoadRecord& e : m_s.events)
+            if (e.kind == LoadEvent::TemperatureSibling) siblingsOfTemperature.insert(e.node);
+        const auto& kids = m_s.nodes[0].children;
+        auto it = std::find(kids.begin(), kids.end(), rootChild);
+        if (it == kids.end()) return;
+        if (!inclusive) ++it;
+        for (; it != kids.end(); ++it) {
+            const int c = *it;
+            if (c == m_useNode || c == m_temperatureNode || siblingsOfTemperature.count(c) ||
+                m_s.nodes[c].name == "scence")
+                continue;
+            Warn(m_s.nodes[c].line, "not-read",
+                 Element(m_s.nodes[c].name) + " is not read (it follows the scene run)" + ElementHint(m_s.nodes[c].name));
+        }
+    }
+
+    static std::string ElementHint(const std::string& name) {
+        const std::string near = Nearest(name, ElementNames());
+        return near.empty() ? std::string() : " (did you mean " + Element(near) + "?)";
+    }
+
+    void Events() {
+        for (const LoadRecord& e : m_s.events) {
+            switch (e.kind) {
+                case LoadEvent::UnknownTag: {
+                    const std::string near = Nearest(e.name, TagNames());
+                    Warn(e.line, "unknown-tag",
+                         Element(e.name) + " is not a tag name: skipped" +
+                             (near.empty() ? std::string() : " (did you mean " + near + "?)"));
+                    break;
+                }
+                case LoadEvent::DuplicateTag:
+                    Warn(e.line, "duplicate-tag",
+                         Element(e.name) + " appears again in this thermal element: dropped, the first" +
+                             (e.earlierLine ? " (line " + std::to_string(e.earlierLine) + ")" : std::string()) +
+                             " is used");
+                    break;
+                case LoadEvent::DuplicateLevel:
+                    Warn(e.line, "duplicate-level",
+                         "level element " + Element(e.name) + " repeats a level given before" +
+                             (e.earlierLine ? " (line " + std::to_string(e.earlierLine) + ")" : std::string()) +
+                             ": its temperature is dropped");
+                    break;
+                case LoadEvent::TemperatureRejected:
+                    Warn(e.line, "temperature-rejected",
+                         "the temperature element has no attribute or no level element: the file gives no temperature "
+                         "table");
+                    break;
+                case LoadEvent::TemperatureSibling:
+                    Warn(e.line, "after-temperature",
+                         Element(e.name) + " follows <temperature>: it adds an empty temperature entry and nothing of "
+                                           "it is read");
+                    break;
+                case LoadEvent::MissingText:
+                    Warn(e.line, "no-text", Element(e.name) + " has no text: read as 0");
+                    break;
+                case LoadEvent::NoEnableAttribute:
+                    Warn(e.line, "no-enable",
+                         e.name == "temperature"
+                             ? std::string("the temperature element has no second attribute: the table is disabled")
+                             : "the scene element has no second attribute: the scene is disabled (the second attribute "
+                               "is the enable flag)");
+                    break;
+                case LoadEvent::ShortLevelName:
+                    Warn(e.line, "level-name",
+                         "level element " + Element(e.name) + " has a name shorter than " +
+                             std::to_string(ZrVeloSched::kLevelNamePrefixLength) + " characters: read as level 0");
+                    break;
+                case LoadEvent::SceneEntry: {
+                    const Node* n = m_s.NodeAt(e.node);
+                    if (e.name != "thermal")
+                        Warn(e.line, "read-as-thermal",
+                             Element(e.name) + " is read as a thermal element (every element after the first "
+                                               "\"thermal\" of a scene is)" + ElementHint(e.name));
+                    if (n && !n->attrs.empty()) {
+                        const std::string& level = n->attrs[0].second;
+                        const int l = ZrVeloSched::AtoiSaturating(level.c_str());
+                        if (IsPlainInteger(level) && (l < 0 || l > ZrVeloSched::kMaxThermalLevel))
+                            Warn(e.line, "level-range",
+                                 "thermal level " + std::to_string(l) + " is outside 0-" +
+                                     std::to_string(ZrVeloSched::kMaxThermalLevel) + ": no request looks it up");
+                    }
+                    m_walkedScenes.insert(e.scene);
+                    break;
+                }
+                default:
+                    break;
+            }
+        }
+    }
+
+    void DuplicateEntries() {
+        std::map<std::pair<std::string, int>, int> first;
+        for (size_t i = 0; i < m_s.entries.size() && i < m_s.entryNodes.size(); ++i) {
+            const auto key = std::make_pair(m_s.entries[i].sceneName, m_s.entries[i].thermalLevel);
+            const Node* n = m_s.NodeAt(m_s.entryNodes[i]);
+            const int line = n ? n->line : 0;
+            const auto f = first.find(key);
+            if (f == first.end()) {
+                first[key] = line;
+                continue;
+            }
+            Warn(line, "duplicate-entry",
+                 "scene " + Quote(key.first) + " level " + std::to_string(key.second) +
+                     " is given again: dropped, the entry at line " + std::to_string(f->second) + " is used");
+        }
+    }
+
+    void SceneElements() {
+        if (m_s.nodes.empty()) return;
+        for (int c : m_s.nodes[0].children) {
+            if (c == m_firstScene) break;
+            if (c == m_useNode || c == m_temperatureNode) continue;
+            Warn(m_s.nodes[c].line, "not-read", Element(m_s.nodes[c].name) + " is not read" + ElementHint(m_s.nodes[c].name));
+        }
+        for (int s : m_walkedScenes) {
+            const Node* scene = m_s.NodeAt(s);
+            if (!scene) continue;
+            bool haveDuration = false;
+            for (int c : scene->children) {
+                const Node& n = m_s.nodes[c];
+                if (n.name == "thermal") break;
+                if (n.name == "VELO_TAG_DURATION" && !haveDuration) {
+                    haveDuration = true;
+                    m_durationNodes.push_back(c);
+                    const int d = n.hasText ? ZrVeloSched::AtoiSaturating(n.text.c_str()) : 0;
+                    if (d > ZrVeloSched::kMaxDurationMs)
+                        Warn(n.line, "duration-limit",
+                             "duration " + std::to_string(d) + " ms is over " +
+                                 std::to_string(ZrVeloSched::kMaxDurationMs) +
+                                 ": the scene's requests are refused unless the host gives a duration of its own");
+                    continue;
+                }
+                Warn(n.line, "not-read",
+                     Element(n.name) + (n.name == "VELO_TAG_DURATION"
+                                            ? " is not read: only the first VELO_TAG_DURATION of a scene counts"
+                                            : " is not read (before the first thermal element only VELO_TAG_DURATION "
+                                              "counts)" + ElementHint(n.name)));
+            }
+            if (scene->attrs.empty()) continue;
+            const auto& first = scene->attrs[0];
+            if (first.first == "enable" || first.second == "true" || first.second == "false")
+                Warn(scene->line, "attribute-order",
+                     "the scene's first attribute (" + first.first + "=" + Quote(first.second) +
+                         ") is read as its name: attributes count by order, the name first, the enable flag second");
+            if (scene->attrs.size() > 1) {
+                const std::string& flag = scene->attrs[1].second;
+                if (flag != "true" && flag != "false")
+                    Warn(scene->line, "enable-flag",
+                         "enable flag " + Quote(flag) + " is not exactly \"true\": the scene is disabled");
+            }
+        }
+    }
+
+    // One integer text the loader reads. negativeIsWrong: a value below 0 means nothing there.
+    void Number(int line, const std::string& what, const std::string& text, bool negativeIsWrong) {
+        const std::string t = Trim(text);
+        const int32_t read = ZrVeloSched::AtoiSaturating(text.c_str());
+        if (!IsPlainInteger(text)) {
+            if (t.empty()) return;  // reported as an element without text
+            Warn(line, "number-text",
+                 what + " " + Quote(t) + " is not a whole decimal number: the loader reads it as " + std::to_string(read));
+            return;
+        }
+        const size_t digits = t.find_first_of("0123456789");
+        const std::string magnitude = t.substr(digits);
+        const std::string limit = t[0] == '-' ? "2147483648" : "2147483647";
+        const size_t nonZero = magnitude.find_first_not_of('0');
+        const std::string m = nonZero == std::string::npos ? "0" : magnitude.substr(nonZero);
+        if (m.size() > limit.size() || (m.size() == limit.size() && m > limit)) {
+            Warn(line, "number-range",
+                 what + " " + t + " is outside the 32-bit range: the loader reads it as " + std::to_string(read));
+            return;
+        }
+        if (negativeIsWrong && read < 0)
+            Warn(line, "number-negative", what + " " + t + " is negative, which means nothing for it");
+    }
+
+    void Numbers() {
+        // A switch that reads as off has its own finding.
+        if (const Node* n = m_s.NodeAt(m_useNode))
+            if (n->hasText && m_s.useSwitch) Number(n->line, "use switch", n->text, false);
+        for (int d : m_durationNodes) {
+            const Node& n = m_s.nodes[d];
+            if (!n.hasText) continue;
+            if (IsPlainInteger(n.text) && ZrVeloSched::AtoiSaturating(n.text.c_str()) < 0) {
+                Warn(n.line, "number-negative",
+                     "duration " + Trim(n.text) + " is negative: the library uses " +
+                         std::to_string(ZrVeloSched::kDefaultDurationMs) + " ms instead; write 0 for that");
+                continue;
+            }
+            Number(n.line, "duration", n.text, true);
+        }
+        for (size_t i = 0; i < m_s.entryNodes.size(); ++i) {
+            const Node* thermal = m_s.NodeAt(m_s.entryNodes[i]);
+            if (!thermal) continue;
+            if (!thermal->attrs.empty() && !IsPlainInteger(thermal->attrs[0].second))
+                Warn(thermal->line, "number-text",
+                     "thermal level " + Quote(thermal->attrs[0].second) +
+                         " is not a whole decimal number: the loader reads it as " +
+                         std::to_string(ZrVeloSched::AtoiSaturating(thermal->attrs[0].second.c_str())));
+            std::set<std::string> seen;
+            for (int c : thermal->children) {
+                const Node& tag = m_s.nodes[c];
+                if (!ZrVeloSched::tagIdMap.count(tag.name) || !seen.insert(tag.name).second || !tag.hasText) continue;
+                Number(tag.line, tag.name, tag.text, IsResourceTag(tag.name));
+            }
+        }
+        for (const LoadRecord& e : m_s.events) {
+            if (e.kind != LoadEvent::TemperatureLevel) continue;
+            const Node* n = m_s.NodeAt(e.node);
+            if (n && n->hasText) Number(n->line, "temperature", n->text, false);
+        }
+    }
+
+    // Line of a setting in the entry's thermal element.
+    int TagLine(const xmlInputInfo& key, int id) const {
+        const Node* thermal = m_s.NodeAt(m_s.EntryNode(key));
+        if (!thermal) return 0;
+        for (int c : thermal->children) {
+            const auto t = ZrVeloSched::tagIdMap.find(m_s.nodes[c].name);
+            if (t != ZrVeloSched::tagIdMap.end() && t->second == id) return m_s.nodes[c].line;
+        }
+        return thermal->line;
+    }
+
+    static std::string TagName(int id) {
+        for (const auto& kv : ZrVeloSched::tagIdMap)
+            if (kv.second == id) return kv.first;
+        return "tag " + std::to_string(id);
+    }
+
+    void MinAboveMax() {
+        for (const auto& kv : m_s.tree) {
+            std::map<int, int> values;
+            for (const auto& p : kv.second.params) values[p.id] = p.value;
+            for (const auto& p : kv.second.params) {
+                const std::string name = TagName(p.id);
+                if (!EndsWith(name, "_MIN")) continue;
+                const auto max = ZrVeloSched::tagIdMap.find(name.substr(0, name.size() - 4) + "_MAX");
+                if (max == ZrVeloSched::tagIdMap.end() || !values.count(max->second)) continue;
+                if (p.value > values[max->second])
+                    Warn(TagLine(kv.first, p.id), "min-above-max",
+                         name + " " + std::to_string(p.value) + " is above " + max->first + " " +
+                             std::to_string(values[max->second]) + " in " + Quote(kv.first.sceneName) + " level " +
+                             std::to_string(kv.first.thermalLevel) + ": the floor is over the ceiling");
+            }
+        }
+    }
+
+    // A hotter level of a scene should ask for no more of a resource than a cooler one.
+    void Throttling() {
+        std::map<std::string, std::vector<const std::pair<const xmlInputInfo, xmlOutputInfo>*>> byName;
+        for (const auto& kv : m_s.tree) byName[kv.first.sceneName].push_back(&kv);
+        for (const auto& scene : byName) {
+            std::map<int, std::pair<int, int>> last;  // tag -> (level, value) of the nearest cooler level with it
+            for (const auto* entry : scene.second) {
+                for (const auto& p : entry->second.params) {
+                    const std::string name = TagName(p.id);
+                    if (!IsResourceTag(name)) continue;
+                    const auto before = last.find(p.id);
+                    if (before != last.end() && p.value > before->second.second)
+                        Warn(TagLine(entry->first, p.id), "throttling-order",
+                             name + " " + std::to_string(p.value) + " at level " +
+                                 std::to_string(entry->first.thermalLevel) + " of " + Quote(scene.first) +
+                                 " asks for more than " + std::to_string(before->second.second) + " at the cooler level " +
+                                 std::to_string(before->second.first) + ": throttling should not raise a resource");
+                    last[p.id] = {entry->first.thermalLevel, p.value};
+                }
+            }
+        }
+    }
+
+    void Reachability() {
+        std::set<std::string> names;
+        for (const auto& kv : m_s.tree) names.insert(kv.first.sceneName);
+        std::map<std::string, int> ids;
+        for (const auto& kv : ZrVeloSched::sceneNameMap) ids[kv.second] = kv.first;
+        const std::string thirdParty = ZrVeloSched::sceneNameMap.at(VELO_MODE_THIRD_PARTY_APP);
+        const std::string prefix = thirdParty + ZrVeloSched::kThirdPartyAppSeparator;
+        for (const std::string& name : names) {
+            const int line = m_s.SceneLine(name);
+            const auto id = ids.find(name);
+            if (id != ids.end()) {
+                if (static_cast<uint32_t>(id->second) <= ZrVeloSched::kLastBasicScene)
+                    Warn(line, "unreachable",
+                         Quote(name) + " is a basic scene, served by fixed boost events: no camera scene requests "
+                                       "this name, so the entry is never used (unless a developer forces it through "
+                                       "the debug scene property)");
+                else if (id->second == VELO_MODE_THIRD_PARTY_APP)
+                    Warn(line, "unreachable",
+                         Quote(thirdParty) + " is never looked up: third-party requests look up " +
+                             Quote(prefix + "<application name>") + ", so the entry is never used");
+                else if (id->second == VELO_MODE_COUNT)
+                    Warn(line, "unreachable", Quote(name) + " names no camera scene, so the entry is never used");
+                continue;
+            }
+            if (name.compare(0, prefix.size(), prefix) == 0) continue;
+            if (FamilyWord(name)) continue;
+            const std::string near = Nearest(name, ConfiguredSceneNames());
+            Warn(line, "unreachable",
+                 Quote(name) + ": no camera scene requests this name, so the entry is never used" +
+                     (near.empty() ? std::string(" (only a developer's debug scene property reaches it)")
+                                   : " (did you mean " + Quote(near) + "?)"));
+        }
+        for (const auto& kv : m_s.tree) {
+            const char* word = FamilyWord(kv.first.sceneName);
+            if (!word) continue;
+            const auto row = m_s.answers.find(kv.first.sceneName);
+            if (row == m_s.answers.end() || kv.first.thermalLevel < 0 || kv.first.thermalLevel >= kLevels) continue;
+            const Answer& a = row->second[static_cast<size_t>(kv.first.thermalLevel)];
+            if (a.found && a.level == kv.first.thermalLevel && SameValue(a.value, kv.second)) continue;
+            std::string by;
+            for (const auto& other : m_s.tree)
+                if (other.first.thermalLevel == a.level && other.first.sceneName != kv.first.sceneName &&
+                    other.first.sceneName.find(word) != std::string::npos && SameValue(other.second, a.value)) {
+                    by = other.first.sceneName;
+                    break;
+                }
+            Warn(m_s.EntryLine(kv.first), "hidden-by-family",
+                 Quote(kv.first.sceneName) + " level " + std::to_string(kv.first.thermalLevel) +
+                     " is never used: names containing \"" + word + "\" stand for one another and " +
+                     (by.empty() ? std::string("another entry") : Quote(by)) + " comes first");
+        }
+    }
+
+    void DefaultCoverage() {
+        std::vector<int> missing;
+        const auto row = m_s.answers.find(DefaultSceneName());
+        for (int level = 0; level < kLevels; ++level) {
+            const Answer* a = row == m_s.answers.end() ? nullptr : &row->second[static_cast<size_t>(level)];
+            if (!a || !a->found || !a->value.enable || a->value.params.empty()) missing.push_back(level);
+        }
+        if (missing.empty()) return;
+        std::string list;
+        for (int l : missing) list += (list.empty() ? "" : ", ") + std::to_string(l);
+        Warn(m_s.SceneLine(DefaultSceneName()), "default-coverage",
+             "no usable " + DefaultSceneName() + " entry at or below level(s) " + list +
+                 ": a scene without its own entry at such a level is refused");
+    }
+
+    const Snapshot& m_s;
+    std::vector<Finding> m_found;
+    int m_useNode = -1, m_temperatureNode = -1, m_firstScene = -1;
+    std::set<int> m_walkedScenes;
+    std::vector<int> m_durationNodes;
+};
+
+}  // namespace
+
+bool IsResourceTag(const std::string& tag) {
+    return EndsWith(tag, "_MIN") || EndsWith(tag, "_MAX") || EndsWith(tag, "_CUR") ||
+           tag.find("_FREQ") != std::string::npos;
+}
+
+const char* SeverityName(Severity s) {
+    switch (s) {
+        case Severity::Error: return "error";
+        case Severity::Warning: return "warning";
+        default: return "note";
+    }
+}
+
+bool IsPlainInteger(const std::string& text) {
+    const std::string t = Trim(text);
+    const size_t i = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
+    return i < t.size() && t.find_first_not_of("0123456789", i) == std::string::npos;
+}
+
+std::vector<Finding> CheckSnapshot(const Snapshot& snapshot) { return Rules(snapshot).Run(); }
+
+}  // namespace camsched_tools
