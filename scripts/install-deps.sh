@@ -22,7 +22,7 @@ group_packages() {
     leaks) echo valgrind ;;
     aarch64) echo g++-aarch64-linux-gnu qemu-user \
                   libtinyxml2-dev:arm64 android-liblog-dev:arm64 libssl-dev:arm64 \
-                  libgtest-dev:arm64 libgmock-dev:arm64 ;;
+                  libgtest-dev:arm64 libgmock-dev:arm64 libpng-dev:arm64 ;;
     libcxx) echo clang libc++-14-dev libc++abi-14-dev googletest ;;
     lint) echo clang-format-14 clang-tidy-14 blueprint-tools ;;
     *) echo "install-deps.sh: unknown group '$1'" >&2; return 1 ;;

@@ -50,24 +50,24 @@ void* Allocate(size_t size) {
     return p;
 }
 
+void Release(void* p, bool array) {
+    Releasing(p, array);
+    std::free(p);
+}
+
 }  // namespace
 
 void* operator new(size_t size) { return Allocate(size); }
 void* operator new[](size_t size) { return Allocate(size); }
 void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
 void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept {
-    Releasing(p, false);
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    Releasing(p, true);
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, size_t) noexcept { operator delete[](p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete[](p); }
+// Every form frees through Release, which gcc sees pair with Allocate's malloc.
+void operator delete(void* p) noexcept { Release(p, false); }
+void operator delete[](void* p) noexcept { Release(p, true); }
+void operator delete(void* p, size_t) noexcept { Release(p, false); }
+void operator delete[](void* p, size_t) noexcept { Release(p, true); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p, false); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p, true); }
 
 namespace camsched_test {
 namespace {
