@@ -7,11 +7,11 @@
 #include <stddef.h>
 #include <wchar.h>
 
+#include "sec_internal.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-#define SEC_HIDDEN __attribute__((visibility("hidden")))
 
 /* Character classes: bytes 0 to 255 of secFormatTable. */
 enum {

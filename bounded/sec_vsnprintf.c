@@ -12,11 +12,6 @@
 #include "bounded.h"
 #include "sec_format_internal.h"
 
-#define SEC_INLINE static inline __attribute__((always_inline))
-#define SEC_NOINLINE __attribute__((noinline))
-#define SEC_LIKELY(x) __builtin_expect(!!(x), 1)
-#define SEC_UNLIKELY(x) __builtin_expect(!!(x), 0)
-
 /* Narrow text longer than this goes out with one block copy. */
 #define SEC_BLOCK_COPY_MIN 12
 

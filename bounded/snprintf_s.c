@@ -1,9 +1,8 @@
 /* The bounds-checked formatted-output wrappers around SecVsnprintfImpl. */
-#include "bounded.h"
+#include "sec_internal.h"
 
-/* The variadic forms use the same bodies as the va_list ones, without the
- * extra call. */
-#define SEC_INLINE static inline __attribute__((always_inline))
+/* The variadic forms use the same bodies as the va_list ones (SEC_INLINE),
+ * without the extra call. */
 
 #define SEC_COUNT_MAX (SEC_MAX_LEN - 1)
 
