@@ -66,6 +66,9 @@ SEC_HIDDEN extern const unsigned char secFormatTable[SEC_FORMAT_TABLE_SIZE];
 #define SEC_FLAG_PTRDIFF 0x10000u
 #define SEC_FLAG_SIZE 0x20000u
 #define SEC_FLAG_INTMAX 0x40000u
+/* 'h', 'l' or 'w' was given ("hh" and "ll" included): C and S then keep the
+ * width those letters ask for instead of turning wide. */
+#define SEC_FLAG_CHAR_WIDTH_GIVEN 0x80000u
 
 #define SEC_BUFFER_SIZE 512
 #define SEC_TEXT_LOCAL_SIZE 16

@@ -728,6 +728,7 @@ on_precision: {
 on_length:
     switch (*f) {
     case 'h':
+        cv.flags |= SEC_FLAG_CHAR_WIDTH_GIVEN;
         if (f[1] == 'h') {
             cv.flags |= SEC_FLAG_CHAR;
             ++f;
@@ -736,6 +737,7 @@ on_length:
         }
         break;
     case 'l':
+        cv.flags |= SEC_FLAG_CHAR_WIDTH_GIVEN;
         if (f[1] == 'l') {
             cv.flags |= SEC_FLAG_LONGLONG;
             ++f;
@@ -749,7 +751,7 @@ on_length:
     case 'z':
     case 'Z': cv.flags |= SEC_FLAG_SIZE; break;
     case 't': cv.flags |= SEC_FLAG_PTRDIFF; break;
-    case 'w': cv.flags |= SEC_FLAG_WIDE; break;
+    case 'w': cv.flags |= SEC_FLAG_WIDE | SEC_FLAG_CHAR_WIDTH_GIVEN; break;
     case 'I':
         cv.flags |= SEC_FLAG_I64;
         if (f[1] == '6' && f[2] == '4') {
@@ -813,7 +815,7 @@ on_conversion: {
         cv.prefixLen = 2;
         goto integer;
     case 'C':
-        if (!(cv.flags & (SEC_FLAG_SHORT | SEC_FLAG_LONG | SEC_FLAG_WIDE))) {
+        if (!(cv.flags & SEC_FLAG_CHAR_WIDTH_GIVEN)) {
             cv.flags |= SEC_FLAG_WIDE;
         }
         /* fall through */
@@ -832,7 +834,7 @@ on_conversion: {
         goto write_conversion;
     }
     case 'S':
-        if (!(cv.flags & (SEC_FLAG_SHORT | SEC_FLAG_LONG | SEC_FLAG_WIDE))) {
+        if (!(cv.flags & SEC_FLAG_CHAR_WIDTH_GIVEN)) {
             cv.flags |= SEC_FLAG_WIDE;
         }
         /* fall through */

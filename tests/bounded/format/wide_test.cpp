@@ -4,7 +4,9 @@
 
 #include <climits>
 #include <clocale>
+#include <cstring>
 #include <cwchar>
+#include <memory>
 #include <string>
 
 #include "format_test_util.h"
@@ -67,6 +69,86 @@ TEST_F(Utf8Locale, WidthAndPrecisionCountCharacters)
     EXPECT_EQ(Engine(64, "%-4ls|", L"\u00e9"), Ok(kEAcute + "   |"));
     EXPECT_EQ(Engine(64, "%.1ls", L"\u00e9\u00e9"), Ok(kEAcute));
     EXPECT_EQ(Engine(64, "%3lc|", static_cast<wint_t>(0xE9)), Ok("  " + kEAcute + "|"));
+}
+
+// C and S turn wide only when no 'h', 'l' or 'w' was given; "hh" and "ll"
+// are 'h' and 'l' given, so they stay narrow. Every formatting entry point
+// runs each case; the narrow string sits alone on the heap, so reading it as
+// wide characters runs past its end.
+enum class Entry { Engine, SnprintfS, VsnprintfS, SnprintfTruncatedS, VsnprintfTruncatedS };
+enum class Arg { Narrow, Wide, Char };
+
+int ViaVsnprintfS(char* d, size_t n, const char* f, ...)
+{
+    va_list ap;
+    va_start(ap, f);
+    const int r = vsnprintf_s(d, n, n - 1, f, ap);
+    va_end(ap);
+    return r;
+}
+
+int ViaVsnprintfTruncatedS(char* d, size_t n, const char* f, ...)
+{
+    va_list ap;
+    va_start(ap, f);
+    const int r = vsnprintf_truncated_s(d, n, f, ap);
+    va_end(ap);
+    return r;
+}
+
+template <typename A>
+int Through(Entry e, char* d, size_t n, const char* f, A a)
+{
+    switch (e) {
+    case Entry::Engine: return format_test::CallEngine(d, n, f, a);
+    case Entry::SnprintfS: return snprintf_s(d, n, n - 1, f, a);
+    case Entry::VsnprintfS: return ViaVsnprintfS(d, n, f, a);
+    case Entry::SnprintfTruncatedS: return snprintf_truncated_s(d, n, f, a);
+    case Entry::VsnprintfTruncatedS: return ViaVsnprintfTruncatedS(d, n, f, a);
+    }
+    return -100;
+}
+
+struct CharWidthCase {
+    const char* format;
+    Arg arg;
+    std::string expected;
+};
+
+TEST_F(Utf8Locale, CAndSAreWideOnlyWithoutHLOrW)
+{
+    const CharWidthCase cases[] = {
+        {"%8hhS|", Arg::Narrow, "  narrow|"},
+        {"%8llS|", Arg::Narrow, "  narrow|"},
+        {"%8hS|", Arg::Narrow, "  narrow|"},
+        {"%8lS|", Arg::Wide, "    wide|"},
+        {"%8wS|", Arg::Wide, "    wide|"},
+        {"%8LS|", Arg::Wide, "    wide|"},
+        {"%4hhC|", Arg::Char, "   \xe9|"},
+        {"%4llC|", Arg::Char, "   \xe9|"},
+        {"%4C|", Arg::Char, "   \xc7\xa9|"},
+        {"%4lC|", Arg::Char, "   \xc7\xa9|"},
+    };
+    const char narrowText[] = "narrow";
+    std::unique_ptr<char[]> narrow(new char[sizeof narrowText]);
+    std::memcpy(narrow.get(), narrowText, sizeof narrowText);
+    std::unique_ptr<wchar_t[]> wide(new wchar_t[5]{L'w', L'i', L'd', L'e', 0});
+    const wint_t ch = 0x1E9;  // two bytes in UTF-8; its low byte is 0xE9
+    for (const CharWidthCase& c : cases) {
+        for (Entry e : {Entry::Engine, Entry::SnprintfS, Entry::VsnprintfS, Entry::SnprintfTruncatedS,
+                        Entry::VsnprintfTruncatedS}) {
+            SCOPED_TRACE(std::string(c.format) + " entry " + std::to_string(static_cast<int>(e)));
+            const auto result = format_test::Guarded(64, [&](char* d, size_t n) {
+                switch (c.arg) {
+                case Arg::Narrow: return Through(e, d, n, c.format, static_cast<const char*>(narrow.get()));
+                case Arg::Wide: return Through(e, d, n, c.format, static_cast<const wchar_t*>(wide.get()));
+                case Arg::Char: return Through(e, d, n, c.format, ch);
+                }
+                return -100;
+            });
+            EXPECT_EQ(result, Ok(c.expected));
+        }
+    }
 }
 
 // A character without a multibyte form fails the whole call, whatever was
