@@ -89,18 +89,20 @@ SEC_INLINE void SecFillSmall(char *d, char ch, ptrdiff_t n)
     }
 }
 
+/* A caller may format part of dest into dest itself ("X%s" of dest): text
+ * moves as memmove would, and the short copies load before they store. */
 SEC_INLINE void SecPutBytes(SecWriter *w, const char *src, ptrdiff_t n)
 {
     if (SEC_LIKELY(w->end - w->pos >= n)) {
         if (n >= SEC_BLOCK_COPY_MIN) {
-            memcpy(w->pos, src, (size_t)n);
+            memmove(w->pos, src, (size_t)n);
         } else {
             SecCopySmall(w->pos, src, n);
         }
         w->pos += n;
         return;
     }
-    memcpy(w->pos, src, (size_t)(w->end - w->pos));
+    memmove(w->pos, src, (size_t)(w->end - w->pos));
     w->pos = w->end;
     w->status = SEC_WRITE_TRUNCATED;
 }
@@ -349,8 +351,7 @@ SEC_INLINE int SecFloatPrepareInline(SecFloatWork *work, SecConversion *cv, cons
     if ((*letter == 'g' || *letter == 'G') && cv->precision == 0) {
         cv->precision = 1;
     }
-    /* Besides -1 (absent), a negative value arises only from a negative '*'
-     * precision followed by digits; the platform reads it as absent too. */
+    /* Every negative precision, not only -1: digits after a negative '*' build on -1. */
     if (cv->precision < 0) {
         cv->precision = 6;
     }
@@ -534,8 +535,7 @@ static SEC_NOINLINE void SecConvertFloat(SecWriter *w, SecConversion *cv, char *
 
 int SecVsnprintfImpl(char *dest, size_t destSize, const char *format, va_list args)
 {
-    /* The wrappers never pass these; an outside caller gets an error rather
-     * than a store before dest or through a null pointer. */
+    /* Exported, so it refuses what the wrappers refuse, a destSize above SEC_MAX_LEN included. */
     if (SEC_UNLIKELY(dest == NULL || destSize == 0 || destSize > SEC_MAX_LEN)) {
         return SEC_PRINTF_ERROR;
     }
@@ -921,25 +921,25 @@ integer: {
 }
 
 write_conversion: {
-    /* padCount, wide enough that no sum overflows. */
-    long long pad = (long long)cv.width - ((long long)cv.textLen + cv.prefixLen);
+    /* padCount in 64 bits: textLen + prefixLen overflows an int for a string near INT_MAX long. */
+    long long padCount = (long long)cv.width - ((long long)cv.textLen + cv.prefixLen);
     unsigned int fl = cv.flags;
-    if (pad > 0 && !(fl & (SEC_FLAG_LEFT | SEC_FLAG_ZERO))) {
-        SecPutFill(&w, ' ', pad);
+    if (padCount > 0 && !(fl & (SEC_FLAG_LEFT | SEC_FLAG_ZERO))) {
+        SecPutFill(&w, ' ', padCount);
     }
     if (cv.prefixLen > 0) {
         SecPutPrefix(&w, prefix, cv.prefixLen);
     }
-    if (pad > 0 && (fl & (SEC_FLAG_LEFT | SEC_FLAG_ZERO)) == SEC_FLAG_ZERO) {
-        SecPutFill(&w, '0', pad);
+    if (padCount > 0 && (fl & (SEC_FLAG_LEFT | SEC_FLAG_ZERO)) == SEC_FLAG_ZERO) {
+        SecPutFill(&w, '0', padCount);
     }
     if (cv.textIsWide) {
         SecPutWide(&w, cv.text, cv.textLen);
     } else {
         SecPutBytes(&w, (const char *)cv.text, cv.textLen);
     }
-    if (pad > 0 && (fl & SEC_FLAG_LEFT) && w.status == SEC_WRITE_OK) {
-        SecPutFill(&w, ' ', pad);
+    if (padCount > 0 && (fl & SEC_FLAG_LEFT) && w.status == SEC_WRITE_OK) {
+        SecPutFill(&w, ' ', padCount);
     }
     ++f;
     SEC_DISPATCH(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
