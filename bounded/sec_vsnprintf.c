@@ -45,9 +45,9 @@ typedef struct {
     int status;
 } SecWriter;
 
-/* Copies of fewer than SEC_BLOCK_COPY_MIN bytes: two overlapping moves of
+/* Text of fewer than SEC_BLOCK_COPY_MIN bytes: two overlapping moves of
  * the widest size that fits, so the digit count of a number costs no loop. */
-SEC_INLINE void SecCopySmall(char *d, const char *s, ptrdiff_t n)
+SEC_INLINE void SecCopyShort(char *d, const char *s, ptrdiff_t n)
 {
     if (n >= 8) {
         uint64_t a, b;
@@ -72,7 +72,7 @@ SEC_INLINE void SecCopySmall(char *d, const char *s, ptrdiff_t n)
     }
 }
 
-SEC_INLINE void SecFillSmall(char *d, char ch, ptrdiff_t n)
+SEC_INLINE void SecFillShort(char *d, char ch, ptrdiff_t n)
 {
     const uint64_t pattern = 0x0101010101010101ULL * (unsigned char)ch;
     if (n >= 8) {
@@ -97,7 +97,7 @@ SEC_INLINE void SecPutBytes(SecWriter *w, const char *src, ptrdiff_t n)
         if (n >= SEC_BLOCK_COPY_MIN) {
             memmove(w->pos, src, (size_t)n);
         } else {
-            SecCopySmall(w->pos, src, n);
+            SecCopyShort(w->pos, src, n);
         }
         w->pos += n;
         return;
@@ -113,7 +113,7 @@ SEC_INLINE void SecPutFill(SecWriter *w, char ch, long long n)
         if (n > 16) {
             memset(w->pos, ch, (size_t)n);
         } else {
-            SecFillSmall(w->pos, ch, (ptrdiff_t)n);
+            SecFillShort(w->pos, ch, (ptrdiff_t)n);
         }
         w->pos += n;
         return;
@@ -142,7 +142,7 @@ SEC_INLINE void SecPutPrefix(SecWriter *w, const char prefix[2], int n)
 
 /* Wide text: widths and precision have counted characters, the output is
  * their multibyte form in the calling thread's locale. */
-static SEC_NOINLINE void SecPutWide(SecWriter *w, const void *text, int len)
+static SEC_NOINLINE void SecPutWideText(SecWriter *w, const void *text, int len)
 {
     const unsigned char *p = (const unsigned char *)text;
     char mbScratch[SEC_MB_SCRATCH_SIZE + 1];
@@ -160,7 +160,7 @@ static SEC_NOINLINE void SecPutWide(SecWriter *w, const void *text, int len)
 }
 
 /* Digits stored backward ending at end; returns the first digit. */
-SEC_INLINE char *SecDecimal32(char *end, uint32_t v)
+SEC_INLINE char *SecStoreDecimal32(char *end, uint32_t v)
 {
     char *p = end;
     while (v >= 100) {
@@ -178,7 +178,7 @@ SEC_INLINE char *SecDecimal32(char *end, uint32_t v)
     return p;
 }
 
-static char *SecDecimal64(char *end, uint64_t v)
+static char *SecStoreDecimal64(char *end, uint64_t v)
 {
     char *p = end;
     while (v > UINT32_MAX) {
@@ -187,14 +187,14 @@ static char *SecDecimal64(char *end, uint64_t v)
         p -= 2;
         memcpy(p, secDigitPairs + 2 * r, 2);
     }
-    return SecDecimal32(p, (uint32_t)v);
+    return SecStoreDecimal32(p, (uint32_t)v);
 }
 
-SEC_INLINE char *SecDigits(char *end, uint64_t v, int radix, const char *digits)
+SEC_INLINE char *SecStoreDigits(char *end, uint64_t v, int radix, const char *digits)
 {
     char *p = end;
     if (radix == 10) {
-        return v <= UINT32_MAX ? SecDecimal32(p, (uint32_t)v) : SecDecimal64(p, v);
+        return v <= UINT32_MAX ? SecStoreDecimal32(p, (uint32_t)v) : SecStoreDecimal64(p, v);
     }
     /* Two digits per step, then the odd one. */
     if (radix == 16) {
@@ -217,10 +217,11 @@ SEC_INLINE char *SecDigits(char *end, uint64_t v, int radix, const char *digits)
     return p;
 }
 
+/* Any of these sends an integer argument past the plain int read. */
+#define SEC_LENGTH_FLAGS (SEC_FLAGS_WIDE_INT | SEC_FLAG_CHAR | SEC_FLAG_SHORT | SEC_FLAG_POINTER)
+
 /* Reads an integer argument as the length letters ask; d and i give the
  * two's-complement magnitude and set SEC_FLAG_NEGATIVE. */
-#define SEC_LENGTH_FLAGS                                                                  \
-    (SEC_FLAGS_WIDE_INT | SEC_FLAG_CHAR | SEC_FLAG_SHORT | SEC_FLAG_POINTER)
 
 #define SEC_READ_INTEGER(args, cv, out)                                             \
     do {                                                                            \
@@ -268,7 +269,7 @@ SEC_INLINE char *SecDigits(char *end, uint64_t v, int radix, const char *digits)
  * later width (no argument is passed for it), or "ll" without 'L' or 'q'
  * (glibc then reads a long double where a double is passed). Those are
  * rebuilt from the parsed fields. */
-SEC_INLINE size_t SecFloatConversionText(char *out, size_t outSize, const SecConversion *cv,
+SEC_INLINE size_t SecBuildFloatConversionText(char *out, size_t outSize, const SecConversion *cv,
                                    const char *percent, const char *letter)
 {
     size_t len = (size_t)(letter - percent) + 1;
@@ -277,7 +278,7 @@ SEC_INLINE size_t SecFloatConversionText(char *out, size_t outSize, const SecCon
     if (!rebuild) {
         if (len < outSize) {
             if (len < SEC_BLOCK_COPY_MIN) {
-                SecCopySmall(out, percent, (ptrdiff_t)len);
+                SecCopyShort(out, percent, (ptrdiff_t)len);
             } else {
                 memcpy(out, percent, len);
             }
@@ -300,7 +301,7 @@ SEC_INLINE size_t SecFloatConversionText(char *out, size_t outSize, const SecCon
     if (cv->widthFromArg) {
         *p++ = '*';
     } else if (cv->width > 0) {
-        d = SecDecimal32(end, (uint32_t)cv->width);
+        d = SecStoreDecimal32(end, (uint32_t)cv->width);
         memcpy(p, d, (size_t)(end - d));
         p += end - d;
     }
@@ -308,7 +309,7 @@ SEC_INLINE size_t SecFloatConversionText(char *out, size_t outSize, const SecCon
     if (cv->precisionFromArg) {
         *p++ = '*';
     } else {
-        d = SecDecimal32(end, (uint32_t)cv->precision);
+        d = SecStoreDecimal32(end, (uint32_t)cv->precision);
         if (d == end) {
             *--d = '0';
         }
@@ -377,7 +378,7 @@ SEC_INLINE int SecFloatPrepareInline(SecFloatWork *work, SecConversion *cv, cons
             return -1;
         }
     }
-    size_t len = SecFloatConversionText(work->textLocal, sizeof work->textLocal, cv, percent, letter);
+    size_t len = SecBuildFloatConversionText(work->textLocal, sizeof work->textLocal, cv, percent, letter);
     if (len < SEC_TEXT_LOCAL_SIZE) {
         work->convText = work->textLocal;
         return 0;
@@ -387,7 +388,7 @@ SEC_INLINE int SecFloatPrepareInline(SecFloatWork *work, SecConversion *cv, cons
         SecFloatReleaseInline(work);
         return -1;
     }
-    SecFloatConversionText(work->textHeap, len + 1, cv, percent, letter);
+    SecBuildFloatConversionText(work->textHeap, len + 1, cv, percent, letter);
     work->convText = work->textHeap;
     return 0;
 }
@@ -412,7 +413,7 @@ int SecFormatFloat(char *out, size_t outSize, const char *convText, ...)
 }
 
 /* Formats the value with the '*' arguments the conversion text asks for. */
-#define SEC_FORMAT_FLOAT(ret, out, size, convText, cv, value)                                  \
+#define SEC_CALL_FORMAT_FLOAT(ret, out, size, convText, cv, value)                                  \
     do {                                                                                 \
         int w_ = ((cv).flags & SEC_FLAG_LEFT) ? -(cv).width : (cv).width;                \
         if ((cv).widthFromArg && (cv).precisionFromArg)                                  \
@@ -453,7 +454,7 @@ static SEC_NOINLINE void SecConvertFloat(SecWriter *w, SecConversion *cv, char *
         }
         char convText[SEC_TEXT_LOCAL_SIZE];
         if (len < SEC_BLOCK_COPY_MIN) {
-            SecCopySmall(convText, percent, (ptrdiff_t)len);
+            SecCopyShort(convText, percent, (ptrdiff_t)len);
         } else {
             memcpy(convText, percent, len);
         }
@@ -472,9 +473,9 @@ static SEC_NOINLINE void SecConvertFloat(SecWriter *w, SecConversion *cv, char *
     size_t size = (size_t)work.floatBufferSize;
     int ret;
     if (cv->flags & SEC_FLAG_LONG_DOUBLE) {
-        SEC_FORMAT_FLOAT(ret, out, size, work.convText, *cv, longValue);
+        SEC_CALL_FORMAT_FLOAT(ret, out, size, work.convText, *cv, longValue);
     } else {
-        SEC_FORMAT_FLOAT(ret, out, size, work.convText, *cv, value);
+        SEC_CALL_FORMAT_FLOAT(ret, out, size, work.convText, *cv, value);
     }
     /* The platform has applied width, flags and precision already. */
     if (ret > 0 && ret < work.floatBufferSize) {
@@ -488,19 +489,19 @@ static SEC_NOINLINE void SecConvertFloat(SecWriter *w, SecConversion *cv, char *
     secFormatTable[SEC_TRANSITION_BASE + secFormatTable[*(f)] * SEC_STATE_COUNT + (st)]
 
 /* Jumps to the action of state next. */
-#define SEC_GO_ANY(next) goto *secStateLabels[(next)]
+#define SEC_ENTER_ANY(next) goto *secStateLabels[(next)]
 
 /* The same, testing first for the two states that most often follow the
  * current one. */
-#define SEC_GO(next, s1, l1, s2, l2)                                   \
-    do {                                                               \
-        if ((next) == (s1)) {                                          \
-            goto l1;                                                   \
-        }                                                              \
-        if ((next) == (s2)) {                                          \
-            goto l2;                                                   \
-        }                                                              \
-        SEC_GO_ANY(next);                                              \
+#define SEC_ENTER(next, s1, l1, s2, l2)                            \
+    do {                                                           \
+        if ((next) == (s1)) {                                      \
+            goto l1;                                               \
+        }                                                          \
+        if ((next) == (s2)) {                                      \
+            goto l2;                                               \
+        }                                                          \
+        SEC_ENTER_ANY(next);                                       \
     } while (0)
 
 /* Ends an action: the parser is in state st and f at the next format byte.
@@ -509,20 +510,20 @@ static SEC_NOINLINE void SecConvertFloat(SecWriter *w, SecConversion *cv, char *
  * conversions write, so only after them can the output have ended; inside a
  * conversion a NUL needs no test of its own, since its class leads to
  * SEC_STATE_INVALID there, the same error as a format that ends too soon. */
-#define SEC_DISPATCH5(st, s1, l1, s2, l2)                              \
-    do {                                                               \
-        state = (st);                                                  \
+#define SEC_LEAVE_STATE_FOR(st, s1, l1, s2, l2)                    \
+    do {                                                           \
+        state = (st);                                              \
         if (((st) == SEC_STATE_TEXT || (st) == SEC_STATE_CONVERSION) && \
-            (*f == '\0' || w.status != SEC_WRITE_OK)) {                \
-            goto end_of_format;                                        \
-        }                                                              \
-        unsigned int next_ = SEC_NEXT_STATE(f, st);                    \
-        SEC_GO(next_, s1, l1, s2, l2);                                 \
+            (*f == '\0' || w.status != SEC_WRITE_OK)) {            \
+            goto end_of_format;                                    \
+        }                                                          \
+        unsigned int next_ = SEC_NEXT_STATE(f, st);                \
+        SEC_ENTER(next_, s1, l1, s2, l2);                          \
     } while (0)
 
 /* The second argument, one of the lists below, names the likely states. */
-#define SEC_DISPATCH(...) SEC_DISPATCH5(__VA_ARGS__)
-#define SEC_GO_LIKELY(next, ...) SEC_GO(next, __VA_ARGS__)
+#define SEC_LEAVE_STATE(...) SEC_LEAVE_STATE_FOR(__VA_ARGS__)
+#define SEC_ENTER_LIKELY(next, ...) SEC_ENTER(next, __VA_ARGS__)
 
 #define SEC_AFTER_TEXT SEC_STATE_TEXT, on_text, SEC_STATE_PERCENT, on_percent
 #define SEC_AFTER_CONVERSION SEC_STATE_TEXT, on_text, SEC_STATE_PERCENT, on_percent
@@ -569,7 +570,7 @@ int SecVsnprintfImpl(char *dest, size_t destSize, const char *format, va_list ar
         [SEC_STATE_INVALID] = &&format_error,
     };
 
-    SEC_DISPATCH(SEC_STATE_TEXT, SEC_AFTER_TEXT);
+    SEC_LEAVE_STATE(SEC_STATE_TEXT, SEC_AFTER_TEXT);
 
 on_text: {
     /* A run of text goes out in one piece; each byte still takes its two
@@ -588,7 +589,7 @@ on_text: {
     if (*f == '\0' || w.status != SEC_WRITE_OK) {
         goto end_of_format;
     }
-    SEC_GO_LIKELY(next, SEC_STATE_PERCENT, on_percent, SEC_STATE_TEXT, on_text);
+    SEC_ENTER_LIKELY(next, SEC_STATE_PERCENT, on_percent, SEC_STATE_TEXT, on_text);
 }
 
 on_percent: {
@@ -605,7 +606,7 @@ on_percent: {
             int v = va_arg(args, int);
             int negative = letter != 'u' && v < 0;
             uint32_t m = negative ? 0u - (uint32_t)v : (uint32_t)v;
-            char *p = SecDecimal32(bufEnd, m);
+            char *p = SecStoreDecimal32(bufEnd, m);
             if (m == 0) {
                 *--p = '0';
             }
@@ -614,7 +615,7 @@ on_percent: {
             }
             SecPutBytes(&w, p, bufEnd - p);
             ++f;
-            SEC_DISPATCH(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
+            SEC_LEAVE_STATE(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
         }
         if (letter == 's') {
             const char *str = va_arg(args, const char *);
@@ -623,7 +624,7 @@ on_percent: {
             }
             SecPutBytes(&w, str, (ptrdiff_t)strlen(str));
             ++f;
-            SEC_DISPATCH(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
+            SEC_LEAVE_STATE(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
         }
     }
     cv.flags = 0;
@@ -635,7 +636,7 @@ on_percent: {
     cv.textIsWide = 0;
     cv.prefixLen = 0;
     cv.starCount = 0;
-    SEC_GO_LIKELY(next, SEC_AFTER_PERCENT);
+    SEC_ENTER_LIKELY(next, SEC_AFTER_PERCENT);
 }
 
 on_flag: {
@@ -652,7 +653,7 @@ on_flag: {
         next = SEC_NEXT_STATE(f, SEC_STATE_FLAG);
     } while (next == SEC_STATE_FLAG);
     state = SEC_STATE_FLAG;
-    SEC_GO_LIKELY(next, SEC_AFTER_FLAG);
+    SEC_ENTER_LIKELY(next, SEC_AFTER_FLAG);
 }
 
 on_width: {
@@ -688,13 +689,13 @@ on_width: {
         } while (next == SEC_STATE_WIDTH && *f != '*');
     }
     state = SEC_STATE_WIDTH;
-    SEC_GO_LIKELY(next, SEC_AFTER_WIDTH);
+    SEC_ENTER_LIKELY(next, SEC_AFTER_WIDTH);
 }
 
 on_dot:
     cv.precision = 0;
     ++f;
-    SEC_DISPATCH(SEC_STATE_DOT, SEC_AFTER_DOT);
+    SEC_LEAVE_STATE(SEC_STATE_DOT, SEC_AFTER_DOT);
 
 on_precision: {
     unsigned int next;
@@ -722,7 +723,7 @@ on_precision: {
         } while (next == SEC_STATE_PRECISION && *f != '*');
     }
     state = SEC_STATE_PRECISION;
-    SEC_GO_LIKELY(next, SEC_AFTER_PRECISION);
+    SEC_ENTER_LIKELY(next, SEC_AFTER_PRECISION);
 }
 
 on_length:
@@ -765,13 +766,13 @@ on_length:
              * nothing and the 'I' starts plain text. */
             SecPutBytes(&w, "I", 1);
             ++f;
-            SEC_DISPATCH(SEC_STATE_TEXT, SEC_AFTER_TEXT);
+            SEC_LEAVE_STATE(SEC_STATE_TEXT, SEC_AFTER_TEXT);
         }
         break;
     default: /* 'N' */ break;
     }
     ++f;
-    SEC_DISPATCH(SEC_STATE_LENGTH, SEC_AFTER_LENGTH);
+    SEC_LEAVE_STATE(SEC_STATE_LENGTH, SEC_AFTER_LENGTH);
 
 on_conversion: {
     unsigned char letter = *f;
@@ -872,7 +873,7 @@ on_conversion: {
             SecConvertFloat(&w, &cv, buffer, (const char *)percent, (const char *)f, v, 0.0L);
         }
         ++f;
-        SEC_DISPATCH(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
+        SEC_LEAVE_STATE(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
     }
     }
 
@@ -882,7 +883,7 @@ integer: {
     if (value == 0) {
         cv.prefixLen = 0;
     } else {
-        p = SecDigits(p, value, cv.radix, cv.digits);
+        p = SecStoreDigits(p, value, cv.radix, cv.digits);
     }
     int minDigits = 1;
     if (cv.precision != -1) {
@@ -934,7 +935,7 @@ write_conversion: {
         SecPutFill(&w, '0', padCount);
     }
     if (cv.textIsWide) {
-        SecPutWide(&w, cv.text, cv.textLen);
+        SecPutWideText(&w, cv.text, cv.textLen);
     } else {
         SecPutBytes(&w, (const char *)cv.text, cv.textLen);
     }
@@ -942,7 +943,7 @@ write_conversion: {
         SecPutFill(&w, ' ', padCount);
     }
     ++f;
-    SEC_DISPATCH(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
+    SEC_LEAVE_STATE(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
 }
 }
 
