@@ -5,7 +5,7 @@ set -euo pipefail
 PKGS=(
   build-essential cmake pkg-config clang lld llvm libclang-rt-14-dev binutils
   libtinyxml2-dev android-liblog-dev libssl-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libstb-dev libfmt-dev
   valgrind
 )
 missing=()
