@@ -149,6 +149,29 @@ static SEC_NOINLINE void SecPutWideText(SecWriter *w, const void *text, int len)
     for (int i = 0; i < len && w->status == SEC_WRITE_OK; ++i) {
         wchar_t wc;
         memcpy(&wc, p + (size_t)i * sizeof(wchar_t), sizeof wc);
+        if ((uint32_t)wc < 0x80) {
+            /* Below 0x80 a character is its own byte in every locale the
+             * library runs in: a run of them goes out without wctomb. */
+            char *out = w->pos;
+            char *const end = w->end;
+            for (;;) {
+                if (out == end) {
+                    w->pos = out;
+                    w->status = SEC_WRITE_TRUNCATED;
+                    return;
+                }
+                *out++ = (char)wc;
+                if (++i == len) {
+                    w->pos = out;
+                    return;
+                }
+                memcpy(&wc, p + (size_t)i * sizeof(wchar_t), sizeof wc);
+                if ((uint32_t)wc >= 0x80) {
+                    break;
+                }
+            }
+            w->pos = out;
+        }
         memset(mbScratch, 0, sizeof mbScratch);
         int n = SecWcToMb(mbScratch, wc);
         if (n < 1) {
@@ -178,14 +201,27 @@ SEC_INLINE char *SecStoreDecimal32(char *end, uint32_t v)
     return p;
 }
 
-static char *SecStoreDecimal64(char *end, uint64_t v)
+/* Exactly eight digits, leading zeros included. */
+SEC_INLINE char *SecStoreEightDigits(char *end, uint32_t v)
 {
     char *p = end;
-    while (v > UINT32_MAX) {
-        uint64_t r = v % 100;
+    for (int k = 0; k < 4; ++k) {
+        uint32_t r = v % 100;
         v /= 100;
         p -= 2;
         memcpy(p, secDigitPairs + 2 * r, 2);
+    }
+    return p;
+}
+
+/* Eight digits at a time by one 64-bit division (a multiply, the divisor
+ * being a constant), the rest in 32 bits: at most two such steps. */
+SEC_INLINE char *SecStoreDecimal64(char *end, uint64_t v)
+{
+    char *p = end;
+    while (v > UINT32_MAX) {
+        p = SecStoreEightDigits(p, (uint32_t)(v % 100000000u));
+        v /= 100000000u;
     }
     return SecStoreDecimal32(p, (uint32_t)v);
 }

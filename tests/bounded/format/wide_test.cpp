@@ -170,6 +170,27 @@ TEST_F(Utf8Locale, TruncationInsideACharacter)
     EXPECT_EQ(Engine(4, "a%ls", L"\u00e9\u00e9"), Truncated("a" + kEAcute));
 }
 
+// Characters below 0x80 go out without wctomb, in runs: the runs must meet
+// the converted characters, the end of the buffer and a failure exactly as
+// one conversion per character would.
+TEST_F(Utf8Locale, AsciiRunsBesideConvertedCharacters)
+{
+    EXPECT_EQ(Engine(64, "%ls", L"ab\u00e9cd\u20ac"), Ok("ab" + kEAcute + "cd\xe2\x82\xac"));
+    EXPECT_EQ(Engine(64, "%ls|", L"\u00e9abc"), Ok(kEAcute + "abc|"));
+    EXPECT_EQ(Engine(4, "%ls", L"abcdef"), Truncated("abc"));
+    EXPECT_EQ(Engine(4, "x%ls", L"abc"), Truncated("xab"));
+    EXPECT_EQ(Engine(5, "%ls", L"abc\u00e9"), Truncated("abc\xc3"));
+    EXPECT_EQ(Engine(5, "%ls", L"abcd"), Ok("abcd"));
+    EXPECT_EQ(Engine(64, "%.2ls|", L"abc"), Ok("ab|"));
+    EXPECT_EQ(Engine(64, "%-6ls|", L"ab\u00e9"), Ok("ab" + kEAcute + "   |"));
+    const wchar_t failsAfterRun[] = {L'a', L'b', L'c', kSurrogate, L'd', 0};
+    EXPECT_EQ(Engine(64, "%ls", failsAfterRun), Error());
+    EXPECT_EQ(Engine(2, "%ls", failsAfterRun), Truncated("a"));  // the end comes first
+    EXPECT_EQ(Engine(64, "%lc|", static_cast<wint_t>(0)), (format_test::Result{2, ""}));  // a NUL byte, counted
+    const wchar_t negative[] = {L'a', static_cast<wchar_t>(-1), 0};
+    EXPECT_EQ(Engine(64, "%ls", negative), Error());
+}
+
 TEST_F(CLocale, OnlyAsciiConverts)
 {
     EXPECT_EQ(Engine(64, "%lc%ls", static_cast<wint_t>('A'), L"bc"), Ok("Abc"));
