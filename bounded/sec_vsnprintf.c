@@ -12,8 +12,9 @@
 #include "bounded.h"
 #include "sec_format_internal.h"
 
-/* Narrow text longer than this goes out with one block copy. */
-#define SEC_BLOCK_COPY_MIN 12
+/* Narrow text of this length or more goes out with one block copy; shorter
+ * text with at most four moves. */
+#define SEC_BLOCK_COPY_MIN 33
 
 /* Flags that make an integer argument 64 bits wide. */
 #define SEC_FLAGS_WIDE_INT \
@@ -46,10 +47,19 @@ typedef struct {
 } SecWriter;
 
 /* Text of fewer than SEC_BLOCK_COPY_MIN bytes: two overlapping moves of
- * the widest size that fits, so the digit count of a number costs no loop. */
+ * the widest size that fits, so the digit count of a number costs no loop.
+ * Everything is loaded before anything is stored. */
 SEC_INLINE void SecCopyShort(char *d, const char *s, ptrdiff_t n)
 {
     if (n >= 8) {
+        if (n >= 16) {
+            char a[16], b[16];
+            memcpy(a, s, 16);
+            memcpy(b, s + n - 16, 16);
+            memcpy(d, a, 16);
+            memcpy(d + n - 16, b, 16);
+            return;
+        }
         uint64_t a, b;
         memcpy(&a, s, 8);
         memcpy(&b, s + n - 8, 8);
@@ -174,7 +184,7 @@ static SEC_NOINLINE void SecPutWideText(SecWriter *w, const void *text, int len)
         }
         memset(mbScratch, 0, sizeof mbScratch);
         int n = SecWcToMb(mbScratch, wc);
-        if (n < 1) {
+        if (n < 1 || n > SEC_MB_SCRATCH_SIZE) { /* above: never, MB_LEN_MAX is 16 */
             w->status = SEC_WRITE_FAILED;
             return;
         }
@@ -226,29 +236,42 @@ SEC_INLINE char *SecStoreDecimal64(char *end, uint64_t v)
     return SecStoreDecimal32(p, (uint32_t)v);
 }
 
-SEC_INLINE char *SecStoreDigits(char *end, uint64_t v, int radix, const char *digits)
+SEC_INLINE char *SecStoreDecimal(char *end, uint64_t v)
+{
+    return v <= UINT32_MAX ? SecStoreDecimal32(end, (uint32_t)v) : SecStoreDecimal64(end, v);
+}
+
+/* Hexadecimal by shifts, two digits per step, then the odd one. */
+SEC_INLINE char *SecStoreHex(char *end, uint64_t v, const char *digits)
 {
     char *p = end;
-    if (radix == 10) {
-        return v <= UINT32_MAX ? SecStoreDecimal32(p, (uint32_t)v) : SecStoreDecimal64(p, v);
-    }
-    /* Two digits per step, then the odd one. */
-    if (radix == 16) {
-        for (; v > 0xF; v >>= 8) {
-            p -= 2;
-            p[1] = digits[v & 0xF];
-            p[0] = digits[(v >> 4) & 0xF];
-        }
-    } else {
-        digits = secLowerDigits;
-        for (; v > 07; v >>= 6) {
-            p -= 2;
-            p[1] = digits[v & 07];
-            p[0] = digits[(v >> 3) & 07];
-        }
+    for (; v > 0xF; v >>= 8) {
+        p -= 2;
+        p[1] = digits[v & 0xF];
+        p[0] = digits[(v >> 4) & 0xF];
     }
     if (v != 0) {
         *--p = digits[v];
+    }
+    return p;
+}
+
+SEC_INLINE char *SecStoreDigits(char *end, uint64_t v, int radix, const char *digits)
+{
+    if (radix == 10) {
+        return SecStoreDecimal(end, v);
+    }
+    if (radix == 16) {
+        return SecStoreHex(end, v, digits);
+    }
+    char *p = end;
+    for (; v > 07; v >>= 6) {
+        p -= 2;
+        p[1] = secLowerDigits[v & 07];
+        p[0] = secLowerDigits[(v >> 3) & 07];
+    }
+    if (v != 0) {
+        *--p = secLowerDigits[v];
     }
     return p;
 }
@@ -306,7 +329,7 @@ SEC_INLINE char *SecStoreDigits(char *end, uint64_t v, int radix, const char *di
  * (glibc then reads a long double where a double is passed). Those are
  * rebuilt from the parsed fields. */
 SEC_INLINE size_t SecBuildFloatConversionText(char *out, size_t outSize, const SecConversion *cv,
-                                   const char *percent, const char *letter)
+                                              const char *percent, const char *letter)
 {
     size_t len = (size_t)(letter - percent) + 1;
     int rebuild = cv->starCount != cv->widthFromArg + cv->precisionFromArg ||
@@ -581,9 +604,10 @@ int SecVsnprintfImpl(char *dest, size_t destSize, const char *format, va_list ar
         return SEC_PRINTF_ERROR;
     }
 
+    /* Not cleared: every conversion that reads a field of cv sets it first
+     * (the reset after a '%'), and every byte of buffer is written before
+     * it is read. */
     SecConversion cv;
-    memset(&cv, 0, sizeof cv);
-    /* Not cleared: every byte of them is written before it is read. */
     char buffer[SEC_BUFFER_SIZE];
     char prefix[2] = {0, 0};
     cv.radix = 10;
@@ -660,6 +684,49 @@ on_percent: {
             }
             SecPutBytes(&w, str, (ptrdiff_t)strlen(str));
             ++f;
+            SEC_LEAVE_STATE(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
+        }
+        if (letter == 'x' || letter == 'X' || letter == 'p') {
+            char *p = bufEnd;
+            if (letter == 'p') {
+                const uint64_t v = (uint64_t)(uintptr_t)va_arg(args, void *);
+                if (v == 0) {
+                    SecPutBytes(&w, secNilText, (ptrdiff_t)(sizeof secNilText - 1));
+                    ++f;
+                    SEC_LEAVE_STATE(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
+                }
+                p = SecStoreHex(p, v, secLowerDigits);
+                *--p = 'x';
+                *--p = '0';
+            } else {
+                const unsigned int v = va_arg(args, unsigned int);
+                p = SecStoreHex(p, v, letter == 'x' ? secLowerDigits : secUpperDigits);
+                if (v == 0) {
+                    *--p = '0';
+                }
+            }
+            SecPutBytes(&w, p, bufEnd - p);
+            ++f;
+            SEC_LEAVE_STATE(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
+        }
+    } else if (next == SEC_STATE_LENGTH && *f == 'l') {
+        /* "%ld" and "%lld" with i and u alike: the same, 64 bits wide. */
+        const unsigned char *c = f[1] == 'l' ? f + 2 : f + 1;
+        const unsigned char letter = *c;
+        if (letter == 'd' || letter == 'i' || letter == 'u') {
+            const uint64_t v = c == f + 2 ? (uint64_t)va_arg(args, long long)
+                                          : (uint64_t)(long long)va_arg(args, long);
+            const int negative = letter != 'u' && (int64_t)v < 0;
+            const uint64_t m = negative ? 0 - v : v;
+            char *p = SecStoreDecimal(bufEnd, m);
+            if (m == 0) {
+                *--p = '0';
+            }
+            if (negative) {
+                *--p = '-';
+            }
+            SecPutBytes(&w, p, bufEnd - p);
+            f = c + 1;
             SEC_LEAVE_STATE(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
         }
     }
