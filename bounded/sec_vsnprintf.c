@@ -472,58 +472,77 @@ int SecFormatFloat(char *out, size_t outSize, const char *convText, ...)
 }
 
 /* Formats the value with the '*' arguments the conversion text asks for. */
-#define SEC_CALL_FORMAT_FLOAT(ret, out, size, convText, cv, value)                                  \
-    do {                                                                                 \
-        int w_ = ((cv).flags & SEC_FLAG_LEFT) ? -(cv).width : (cv).width;                \
-        if ((cv).widthFromArg && (cv).precisionFromArg)                                  \
-            (ret) = SecFormatFloat((out), (size), (convText), w_, (cv).precision, (value));  \
-        else if ((cv).widthFromArg)                                                      \
-            (ret) = SecFormatFloat((out), (size), (convText), w_, (value));                  \
-        else if ((cv).precisionFromArg)                                                  \
-            (ret) = SecFormatFloat((out), (size), (convText), (cv).precision, (value));      \
-        else                                                                             \
-            (ret) = SecFormatFloat((out), (size), (convText), (value));                      \
+#define SEC_CALL_FORMAT_FLOAT(ret, out, size, convText, cv, value)                          \
+    do {                                                                                    \
+        int w_ = ((cv).flags & SEC_FLAG_LEFT) ? -(cv).width : (cv).width;                   \
+        if ((cv).widthFromArg && (cv).precisionFromArg)                                     \
+            (ret) = SecFormatFloat((out), (size), (convText), w_, (cv).precision, (value)); \
+        else if ((cv).widthFromArg)                                                         \
+            (ret) = SecFormatFloat((out), (size), (convText), w_, (value));                 \
+        else if ((cv).precisionFromArg)                                                     \
+            (ret) = SecFormatFloat((out), (size), (convText), (cv).precision, (value));     \
+        else                                                                                \
+            (ret) = SecFormatFloat((out), (size), (convText), (value));                     \
     } while (0)
 
+/* The common floating-point case: a double, no '*', a conversion text
+ * shorter than SEC_TEXT_LOCAL_SIZE and a result the conversion buffer would
+ * hold. The rules are those of SecConvertFloat, but the platform reads the
+ * value from a copy of the engine's own arguments and writes straight into
+ * dest, limited to the room left: what it keeps is what the bounded writer
+ * would keep of the result, and the byte it gives to its NUL the engine's
+ * finish overwrites. Returns 0, having read nothing, when the case is not
+ * the common one; the caller then skips the value itself. */
+static SEC_NOINLINE int SecConvertFloatInPlace(SecWriter *w, const SecConversion *cv, const char *percent,
+                                               const char *letter, va_list args)
+{
+    const size_t len = (size_t)(letter - percent) + 1;
+    if ((cv->flags & (SEC_FLAG_LONG_DOUBLE | SEC_FLAG_LONGLONG)) != 0 || cv->starCount != 0 ||
+        len >= SEC_TEXT_LOCAL_SIZE || cv->width > SEC_BUFFER_SIZE - 2 ||
+        cv->precision > SEC_BUFFER_SIZE - SEC_FLOAT_EXTRA) {
+        return 0;
+    }
+    int precision = cv->precision;
+    if (precision < 0) {
+        precision = 6;
+    } else if (precision == 0 && (*letter == 'g' || *letter == 'G')) {
+        precision = 1;
+    }
+    int size = precision + SEC_FLOAT_EXTRA;
+    if (cv->width >= size) {
+        size = cv->width + 2;
+    }
+    char convText[SEC_TEXT_LOCAL_SIZE];
+    SecCopyShort(convText, percent, (ptrdiff_t)len);
+    convText[len] = '\0';
+    const ptrdiff_t room = w->end - w->pos;
+    va_list value;
+    va_copy(value, args);
+    const int ret = vsnprintf(w->pos, room < size ? (size_t)room : (size_t)size, convText, value);
+    va_end(value);
+    /* A result of size or more would be dropped; size bounds every double's
+     * text, so nothing that was written here is ever left to stand. */
+    if (ret <= 0 || ret >= size) {
+        return 1;
+    }
+    if (ret <= room) {
+        w->pos += ret;
+    } else {
+        w->pos = w->end;
+        w->status = SEC_WRITE_TRUNCATED;
+    }
+    return 1;
+}
+
 /* One floating-point conversion of value (a double) or longValue (with
- * SEC_FLAG_LONG_DOUBLE). Out of line: it is rare beside the other
- * conversions, and its set-up would otherwise crowd their paths. The caller
- * has read the value even if the conversion is dropped, so that the
- * conversions after it meet their own arguments. */
+ * SEC_FLAG_LONG_DOUBLE), outside the common case. Out of line: it is rare
+ * beside the other conversions, and its set-up would otherwise crowd their
+ * paths. The caller has read the value even if the conversion is dropped,
+ * so that the conversions after it meet their own arguments. */
 static SEC_NOINLINE void SecConvertFloat(SecWriter *w, SecConversion *cv, char *buffer,
                                          const char *percent, const char *letter, double value,
                                          long double longValue)
 {
-    /* The common case first: a double, no '*', a short conversion text and a
-     * result that fits the conversion buffer. The rules are the same as
-     * below, with nothing on the heap and nothing to rebuild. */
-    const size_t len = (size_t)(letter - percent) + 1;
-    if ((cv->flags & (SEC_FLAG_LONG_DOUBLE | SEC_FLAG_LONGLONG)) == 0 && cv->starCount == 0 &&
-        len < SEC_TEXT_LOCAL_SIZE && cv->width <= SEC_BUFFER_SIZE - 2 &&
-        cv->precision <= SEC_BUFFER_SIZE - SEC_FLOAT_EXTRA) {
-        int precision = cv->precision;
-        if (precision < 0) {
-            precision = 6;
-        } else if (precision == 0 && (*letter == 'g' || *letter == 'G')) {
-            precision = 1;
-        }
-        int size = precision + SEC_FLOAT_EXTRA;
-        if (cv->width >= size) {
-            size = cv->width + 2;
-        }
-        char convText[SEC_TEXT_LOCAL_SIZE];
-        if (len < SEC_BLOCK_COPY_MIN) {
-            SecCopyShort(convText, percent, (ptrdiff_t)len);
-        } else {
-            memcpy(convText, percent, len);
-        }
-        convText[len] = '\0';
-        int ret = SecFormatFloat(buffer, (size_t)size, convText, value);
-        if (ret > 0 && ret < size) {
-            SecPutBytes(w, buffer, ret);
-        }
-        return;
-    }
     SecFloatWork work;
     if (SecFloatPrepareInline(&work, cv, percent, letter) != 0) {
         return;
@@ -968,7 +987,9 @@ on_conversion: {
         goto write_conversion;
     }
     default: { /* e E f F g G */
-        if (cv.flags & SEC_FLAG_LONG_DOUBLE) {
+        if (SecConvertFloatInPlace(&w, &cv, (const char *)percent, (const char *)f, args)) {
+            (void)va_arg(args, double);
+        } else if (cv.flags & SEC_FLAG_LONG_DOUBLE) {
             long double v = va_arg(args, long double);
             SecConvertFloat(&w, &cv, buffer, (const char *)percent, (const char *)f, 0.0, v);
         } else {
