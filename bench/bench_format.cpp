@@ -56,7 +56,7 @@ enum Impl { kOurs, kLibc, kStb, kLibcAgain, kFmt, kBaseline, kImpls };
 #ifdef CAMSCHED_BENCH_BASELINE
 #define BASELINE_CALL(b, f, ...) SecBase_snprintf_s(b, kBufSize, kBufSize - 1, f, __VA_ARGS__)
 #else
-#define BASELINE_CALL(b, f, ...) 0
+#define BASELINE_CALL(b, f, ...) ((void)(b), (void)(f), 0)
 #endif
 
 #define CASE_LOOP(body)                                                                 \
