@@ -127,6 +127,10 @@ SEC_HIDDEN int SecFloatPrepare(SecFloatWork *work, SecConversion *cv, const char
                                const char *letter);
 SEC_HIDDEN void SecFloatRelease(SecFloatWork *work);
 
+/* The engine for callers that have checked dest, destSize (1 to
+ * SEC_MAX_LEN) and format themselves, as the wrappers do. */
+SEC_HIDDEN int SecFormatChecked(char *dest, size_t destSize, const char *format, va_list args);
+
 /* The platform's vsnprintf over the variable arguments. */
 SEC_HIDDEN int SecFormatFloat(char *out, size_t outSize, const char *convText, ...);
 
