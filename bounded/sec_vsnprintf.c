@@ -16,10 +16,6 @@
  * text with at most four moves. */
 #define SEC_BLOCK_COPY_MIN 33
 
-/* Width or precision digits that the one-pass read after a '%' takes; far
- * below the limits that make longer runs an error. */
-#define SEC_QUICK_DIGITS_MAX 6
-
 /* Flags that make an integer argument 64 bits wide. */
 #define SEC_FLAGS_WIDE_INT \
     (SEC_FLAG_LONG | SEC_FLAG_LONGLONG | SEC_FLAG_I64 | SEC_FLAG_PTRDIFF | SEC_FLAG_SIZE | \
@@ -770,54 +766,6 @@ on_percent: {
     cv.textIsWide = 0;
     cv.prefixLen = 0;
     cv.starCount = 0;
-    if (next == SEC_STATE_FLAG || next == SEC_STATE_WIDTH || next == SEC_STATE_DOT) {
-        /* Flags, a width and a precision written out, as most conversions
-         * with any of them have them, read in one pass: this is what the
-         * states would make of them. Anything else (a '*', a flag after the
-         * width, long digit runs, an error) is left to the states. */
-        const unsigned char *q = f;
-        unsigned int flags = 0;
-        for (;; ++q) {
-            const unsigned char c = *q;
-            if (c == '-') {
-                flags |= SEC_FLAG_LEFT;
-            } else if (c == '0') {
-                flags |= SEC_FLAG_ZERO;
-            } else if (c == '+') {
-                flags |= SEC_FLAG_SIGN;
-            } else if (c == ' ') {
-                flags |= SEC_FLAG_SPACE;
-            } else if (c == '#') {
-                flags |= SEC_FLAG_ALT;
-            } else {
-                break;
-            }
-        }
-        const unsigned char *digits = q;
-        int width = 0;
-        while (*q >= '0' && *q <= '9' && q - digits < SEC_QUICK_DIGITS_MAX) {
-            width = width * 10 + (*q++ - '0');
-        }
-        int precision = -1;
-        if (*q == '.') {
-            digits = ++q;
-            precision = 0;
-            while (*q >= '0' && *q <= '9' && q - digits < SEC_QUICK_DIGITS_MAX) {
-                precision = precision * 10 + (*q++ - '0');
-            }
-        }
-        const unsigned int cls = secFormatTable[*q];
-        if (cls == SEC_CLASS_CONVERSION || cls == SEC_CLASS_LENGTH) {
-            cv.flags = flags;
-            cv.width = width;
-            cv.precision = precision;
-            f = q;
-            if (cls == SEC_CLASS_CONVERSION) {
-                goto on_conversion;
-            }
-            goto on_length;
-        }
-    }
     SEC_ENTER_LIKELY(next, SEC_AFTER_PERCENT);
 }
 
