@@ -48,8 +48,11 @@ echo "machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores, $(uname 
 failed=0
 for p in "${PROGRAMS[@]}"; do
   out="$BUILD/results/$p.json"
+  # JSON to a file, the program's own console report to its log: a program
+  # may bring a console reporter of its own.
   taskset -c "$CPU" "$BUILD/bin/$p" --benchmark_min_time="$(min_time "$p")" --benchmark_repetitions="$REPS" \
-    --benchmark_enable_random_interleaving=true --benchmark_format=json >"$out"
+    --benchmark_enable_random_interleaving=true --benchmark_out="$out" --benchmark_out_format=json \
+    >"$BUILD/results/$p.log" 2>&1
   printf '\n## %s\n\n' "$p"
   bench/ratios.py "$out" --check || failed=1
 done
