@@ -200,11 +200,11 @@ SEC_INLINE char *SecStoreDecimal32(char *end, uint32_t v)
         uint32_t r = v % 100;
         v /= 100;
         p -= 2;
-        memcpy(p, secDigitPairs + 2 * r, 2);
+        memcpy(p, secDigitPairs + 2 * (size_t)r, 2);
     }
     if (v >= 10) {
         p -= 2;
-        memcpy(p, secDigitPairs + 2 * v, 2);
+        memcpy(p, secDigitPairs + 2 * (size_t)v, 2);
     } else if (v != 0) {
         *--p = (char)('0' + v);
     }
@@ -219,7 +219,7 @@ SEC_INLINE char *SecStoreEightDigits(char *end, uint32_t v)
         uint32_t r = v % 100;
         v /= 100;
         p -= 2;
-        memcpy(p, secDigitPairs + 2 * r, 2);
+        memcpy(p, secDigitPairs + 2 * (size_t)r, 2);
     }
     return p;
 }
@@ -567,6 +567,7 @@ static SEC_NOINLINE void SecConvertFloat(SecWriter *w, SecConversion *cv, char *
     secFormatTable[SEC_TRANSITION_BASE + secFormatTable[*(f)] * SEC_STATE_COUNT + (st)]
 
 /* Jumps to the action of state next. */
+/* NOLINTNEXTLINE(bugprone-macro-parentheses): a statement, not an expression */
 #define SEC_ENTER_ANY(next) goto *secStateLabels[(next)]
 
 /* The same, testing first for the two states that most often follow the
@@ -627,10 +628,9 @@ int SecVsnprintfImpl(char *dest, size_t destSize, const char *format, va_list ar
 
 int SecFormatChecked(char *dest, size_t destSize, const char *format, va_list args)
 {
-    /* Not cleared: every conversion that reads a field of cv sets it first
-     * (the reset after a '%'), and every byte of buffer is written before
-     * it is read. */
     SecConversion cv;
+    memset(&cv, 0, sizeof cv);
+    /* Not cleared: every byte of it is written before it is read. */
     char buffer[SEC_BUFFER_SIZE];
     char prefix[2] = {0, 0};
     cv.radix = 10;
@@ -1010,6 +1010,7 @@ on_conversion: {
     }
 
 integer: {
+    /* NOLINTNEXTLINE(bugprone-branch-clone): length types that coincide on LP64 */
     SEC_READ_INTEGER(args, cv, value);
     char *p = bufEnd;
     if (value == 0) {
