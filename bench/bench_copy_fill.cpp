@@ -193,22 +193,26 @@ int main(int argc, char** argv)
 {
     // Read by bench/ratios.py: who each routine is measured against, and the
     // largest ratio each may show (where several match, all must hold).
-    benchmark::AddCustomContext("peer:BM_memcpy_s", "BM_memcpy");
-    benchmark::AddCustomContext("peer:BM_memcpy_sOptAsm", "BM_memcpy");
-    benchmark::AddCustomContext("peer:BM_memcpy_sOptTc", "BM_memcpy");
-    benchmark::AddCustomContext("peer:BM_memset_s", "BM_memset");
-    benchmark::AddCustomContext("peer:BM_memset_sOptAsm", "BM_memset");
-    benchmark::AddCustomContext("peer:BM_memset_sOptTc", "BM_memset");
+    // The wrapper is every member's second peer, reported but not judged:
+    // code placement alone moves two identical wrappers by several percent.
+    benchmark::AddCustomContext("peer:BM_memcpy_s", "BM_memcpy BM_wrapped_memcpy");
+    benchmark::AddCustomContext("peer:BM_memcpy_sOptAsm", "BM_memcpy BM_wrapped_memcpy");
+    benchmark::AddCustomContext("peer:BM_memcpy_sOptTc", "BM_memcpy BM_wrapped_memcpy");
+    benchmark::AddCustomContext("peer:BM_memset_s", "BM_memset BM_wrapped_memset");
+    benchmark::AddCustomContext("peer:BM_memset_sOptAsm", "BM_memset BM_wrapped_memset");
+    benchmark::AddCustomContext("peer:BM_memset_sOptTc", "BM_memset BM_wrapped_memset");
     // Two references without targets: the wrapper floor above, and the
     // platform call against itself, whose spread from 1.0 is the noise.
     benchmark::AddCustomContext("peer:BM_wrapped_memcpy", "BM_memcpy");
     benchmark::AddCustomContext("peer:BM_wrapped_memset", "BM_memset");
     benchmark::AddCustomContext("peer:BM_same_memcpy", "BM_memcpy");
     benchmark::AddCustomContext("peer:BM_same_memset", "BM_memset");
-    benchmark::AddCustomContext("target:plain", "1.10 ^BM_mem(cpy|set)_s/");
-    benchmark::AddCustomContext("target:small-copy", "1.00 ^BM_memcpy_sOpt(Asm|Tc)/size:(1|7|16|31|64)/");
-    benchmark::AddCustomContext("target:small-fill", "1.00 ^BM_memset_sOpt(Asm|Tc)/size:(1|7|16|31)/");
-    benchmark::AddCustomContext("target:large", "1.02 ^BM_mem(cpy|set)_s(OptAsm|OptTc)?/size:(4096|1048576)/");
+    benchmark::AddCustomContext("target:plain", "1.10 ^BM_mem(cpy|set)_s/ @^BM_mem(cpy|set)$");
+    benchmark::AddCustomContext("target:small-copy",
+                                "1.00 ^BM_memcpy_sOpt(Asm|Tc)/size:(1|7|16|31|64)/ @^BM_memcpy$");
+    benchmark::AddCustomContext("target:small-fill", "1.00 ^BM_memset_sOpt(Asm|Tc)/size:(1|7|16|31)/ @^BM_memset$");
+    benchmark::AddCustomContext("target:large",
+                                "1.02 ^BM_mem(cpy|set)_s(OptAsm|OptTc)?/size:(4096|1048576)/ @^BM_mem(cpy|set)$");
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

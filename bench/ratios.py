@@ -13,13 +13,16 @@ peer family, and each run of the routine with the peer's run that has the
 same args; runs without a partner are listed as such.
 
 Pairs come from the benchmark's own context, set in the program with
-    benchmark::AddCustomContext("peer:BM_routine", "BM_peer");
-and from --pair BM_routine=BM_peer on the command line, which wins.
+    benchmark::AddCustomContext("peer:BM_routine", "BM_peer [BM_peer2 ...]");
+and from --pair BM_routine=BM_peer on the command line, which wins. A
+routine with several peers gets one row per peer.
 
 Targets (optional) are upper bounds on the ratio, from context entries
-    benchmark::AddCustomContext("target:<any label>", "1.02 REGEX");
-or --target "1.02 REGEX". REGEX is searched for in the routine's run name;
-when several match, all must hold, so the smallest bound applies.
+    benchmark::AddCustomContext("target:<any label>", "1.02 REGEX [@PEER_REGEX]");
+or --target "1.02 REGEX [@PEER_REGEX]". REGEX is searched for in the
+routine's run name, PEER_REGEX (when given) in the peer's family name, so a
+target can judge one peer and leave the others reported only. When several
+match, all must hold, so the smallest bound applies.
 
 A family can be judged by two of its own counters instead of a peer's time,
 from a context entry
@@ -29,8 +32,12 @@ apply to it as to a time ratio.
 
 Each run's time is the median over its repetitions: taken from the
 per-repetition entries when present, else from the "median" aggregate
-(--benchmark_report_aggregates_only), else the single run. Ratio is
-routine time / peer time. --check exits 1 when any target is missed.
+(--benchmark_report_aggregates_only), else the single run. The ratio is
+the median of the paired ratios routine / peer, repetition by repetition,
+when both have the same number (3 or more) of per-repetition entries; with
+random interleaving the k-th repetitions of all runs share one pass, so a
+slow spell of the machine hits both sides of a pair. Otherwise it is the
+routine's median time / the peer's. --check exits 1 when any target is missed.
 
 Output is a markdown table, one row per routine run; --pivot prints one
 table per peer instead, a row per args and a column per routine, with a
@@ -57,7 +64,8 @@ def load(paths):
 
 
 def median_times(entries, field):
-    """run name -> median time in ns, in first-seen order."""
+    """run name -> median time in ns, in first-seen order; and the
+    per-repetition times of each run that has them."""
     reps, medians, order = {}, {}, []
     for e in entries:
         name = e.get("run_name", e["name"])
@@ -74,7 +82,7 @@ def median_times(entries, field):
             times[name] = statistics.median(reps[name])
         elif name in medians:
             times[name] = medians[name]
-    return times, [n for n in order if n in times]
+    return times, [n for n in order if n in times], reps
 
 
 def counter_ratios(entries, specs):
@@ -140,22 +148,23 @@ def main():
     opts = ap.parse_args()
 
     context, entries = load(opts.json)
-    pairs = {k[len("peer:"):]: v for k, v in context.items() if k.startswith("peer:")}
+    pairs = {k[len("peer:"):]: v.split() for k, v in context.items() if k.startswith("peer:")}
     for p in opts.pair:
         routine, _, peer = p.partition("=")
-        pairs[routine] = peer
+        pairs[routine] = [peer]
     targets = [v for k, v in sorted(context.items()) if k.startswith("target:")] + opts.target
     bounds = []
     for t in targets:
-        ratio, _, regex = t.strip().partition(" ")
-        bounds.append((float(ratio), re.compile(regex.strip())))
+        ratio, regex, *peer = t.split()
+        peer_rx = re.compile(peer[0][1:]) if peer and peer[0].startswith("@") else None
+        bounds.append((float(ratio), re.compile(regex), peer_rx))
 
-    times, order = median_times(entries, opts.time + "_time")
+    times, order, reps = median_times(entries, opts.time + "_time")
     specs = {k[len("counters:"):]: v.split("/") for k, v in context.items() if k.startswith("counters:")}
     by_counters = counter_ratios(entries, specs)
     # Random interleaving shuffles the output: list by family, then by args.
     order.sort(key=lambda n: (split(n)[0], natural_key(split(n)[1])))
-    peers = set(pairs.values())
+    peers = {p for ps in pairs.values() for p in ps}
     rows, missed = [], 0
     for name in order:
         family, args = split(name)
@@ -163,7 +172,7 @@ def main():
             if name not in by_counters:
                 continue
             ratio = by_counters[name]
-            limits = [b for b, rx in bounds if rx.search(name)]
+            limits = [b for b, rx, _ in bounds if rx.search(name)]
             limit = min(limits) if limits else None
             verdict = "" if limit is None else ("ok" if ratio <= limit else "MISSED")
             missed += verdict == "MISSED"
@@ -174,22 +183,29 @@ def main():
             if family not in peers:
                 rows.append((name, fmt_ns(times[name]), "-", "-", "-", "-", "no peer"))
             continue
-        peer_name = pairs[family] + ("/" + args if args else "")
-        if peer_name not in times:
-            rows.append((name, fmt_ns(times[name]), peer_name, "-", "-", "-", "peer not run"))
-            continue
-        ratio = times[name] / times[peer_name]
-        limits = [b for b, rx in bounds if rx.search(name)]
-        limit = min(limits) if limits else None
-        if limit is None:
-            verdict = ""
-        elif ratio <= limit:
-            verdict = "ok"
-        else:
-            verdict = "MISSED"
-            missed += 1
-        rows.append((name, fmt_ns(times[name]), pairs[family], fmt_ns(times[peer_name]), f"{ratio:.3f}",
-                     "" if limit is None else f"{limit:.2f}", verdict))
+        for peer in pairs[family]:
+            peer_name = peer + ("/" + args if args else "")
+            if peer_name not in times:
+                # One of several peers may simply not have this case.
+                if len(pairs[family]) == 1:
+                    rows.append((name, fmt_ns(times[name]), peer_name, "-", "-", "-", "peer not run"))
+                continue
+            mine, theirs = reps.get(name, []), reps.get(peer_name, [])
+            if len(mine) >= 3 and len(mine) == len(theirs):
+                ratio = statistics.median(a / b for a, b in zip(mine, theirs))
+            else:
+                ratio = times[name] / times[peer_name]
+            limits = [b for b, rx, prx in bounds if rx.search(name) and (prx is None or prx.search(peer))]
+            limit = min(limits) if limits else None
+            if limit is None:
+                verdict = ""
+            elif ratio <= limit:
+                verdict = "ok"
+            else:
+                verdict = "MISSED"
+                missed += 1
+            rows.append((name, fmt_ns(times[name]), peer, fmt_ns(times[peer_name]), f"{ratio:.3f}",
+                         "" if limit is None else f"{limit:.2f}", verdict))
 
     if opts.pivot:
         print_pivot(rows, times, opts.time)

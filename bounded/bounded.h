@@ -19,10 +19,14 @@ extern "C" {
 #define SEC_MAX_LEN 0x7FFFFFFFUL
 
 #define SEC_OK 0
-#define SEC_CLEARED 128
+/* The platform's EINVAL and ERANGE, fixed here so that results do not follow
+ * whichever C library a caller builds against. */
+#define SEC_EINVAL 22
+#define SEC_ERANGE 34
 #define SEC_EOVERLAP 54
-#define SEC_EINVAL_CLEARED (22 + SEC_CLEARED)
-#define SEC_ERANGE_CLEARED (34 + SEC_CLEARED)
+#define SEC_CLEARED 128
+#define SEC_EINVAL_CLEARED (SEC_EINVAL + SEC_CLEARED)
+#define SEC_ERANGE_CLEARED (SEC_ERANGE + SEC_CLEARED)
 #define SEC_EOVERLAP_CLEARED (SEC_EOVERLAP + SEC_CLEARED)
 
 #define SEC_PRINTF_ERROR (-1)

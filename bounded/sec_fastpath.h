@@ -10,31 +10,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "bounded.h"
-
-/* Result codes of the platform: the names EINVAL and ERANGE stand for these. */
-#ifndef SEC_EINVAL
-#define SEC_EINVAL 22
-#endif
-#ifndef SEC_ERANGE
-#define SEC_ERANGE 34
-#endif
+#include "sec_internal.h"
 
 #define SEC_COPY_SMALL_MAX 64u
 #define SEC_FILL_SMALL_MAX 32u
-
-#define SEC_INLINE static inline __attribute__((always_inline))
-#define SEC_COLD __attribute__((cold, noinline))
-#define SEC_LIKELY(x) __builtin_expect(!!(x), 1)
-
-#if defined(__has_attribute)
-#if __has_attribute(fallthrough)
-#define SEC_FALLTHROUGH __attribute__((fallthrough))
-#endif
-#endif
-#ifndef SEC_FALLTHROUGH
-#define SEC_FALLTHROUGH ((void)0)
-#endif
 
 /* Either address not on an 8-byte boundary sends a request to the byte path. */
 #define SEC_ALIGN8_MASK ((uintptr_t)7)

@@ -7,11 +7,11 @@
 #include <stddef.h>
 #include <wchar.h>
 
+#include "sec_internal.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-#define SEC_HIDDEN __attribute__((visibility("hidden")))
 
 /* Character classes: bytes 0 to 255 of secFormatTable. */
 enum {
@@ -66,6 +66,9 @@ SEC_HIDDEN extern const unsigned char secFormatTable[SEC_FORMAT_TABLE_SIZE];
 #define SEC_FLAG_PTRDIFF 0x10000u
 #define SEC_FLAG_SIZE 0x20000u
 #define SEC_FLAG_INTMAX 0x40000u
+/* 'h', 'l' or 'w' was given ("hh" and "ll" included): C and S then keep the
+ * width those letters ask for instead of turning wide. */
+#define SEC_FLAG_CHAR_WIDTH_GIVEN 0x80000u
 
 #define SEC_BUFFER_SIZE 512
 #define SEC_TEXT_LOCAL_SIZE 16
@@ -123,6 +126,10 @@ typedef struct {
 SEC_HIDDEN int SecFloatPrepare(SecFloatWork *work, SecConversion *cv, const char *percent,
                                const char *letter);
 SEC_HIDDEN void SecFloatRelease(SecFloatWork *work);
+
+/* The engine for callers that have checked dest, destSize (1 to
+ * SEC_MAX_LEN) and format themselves, as the wrappers do. */
+SEC_HIDDEN int SecFormatChecked(char *dest, size_t destSize, const char *format, va_list args);
 
 /* The platform's vsnprintf over the variable arguments. */
 SEC_HIDDEN int SecFormatFloat(char *out, size_t outSize, const char *convText, ...);

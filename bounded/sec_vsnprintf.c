@@ -12,13 +12,9 @@
 #include "bounded.h"
 #include "sec_format_internal.h"
 
-#define SEC_INLINE static inline __attribute__((always_inline))
-#define SEC_NOINLINE __attribute__((noinline))
-#define SEC_LIKELY(x) __builtin_expect(!!(x), 1)
-#define SEC_UNLIKELY(x) __builtin_expect(!!(x), 0)
-
-/* Narrow text longer than this goes out with one block copy. */
-#define SEC_BLOCK_COPY_MIN 12
+/* Narrow text of this length or more goes out with one block copy; shorter
+ * text with at most four moves. */
+#define SEC_BLOCK_COPY_MIN 33
 
 /* Flags that make an integer argument 64 bits wide. */
 #define SEC_FLAGS_WIDE_INT \
@@ -50,11 +46,20 @@ typedef struct {
     int status;
 } SecWriter;
 
-/* Copies of fewer than SEC_BLOCK_COPY_MIN bytes: two overlapping moves of
- * the widest size that fits, so the digit count of a number costs no loop. */
-SEC_INLINE void SecCopySmall(char *d, const char *s, ptrdiff_t n)
+/* Text of fewer than SEC_BLOCK_COPY_MIN bytes: two overlapping moves of
+ * the widest size that fits, so the digit count of a number costs no loop.
+ * Everything is loaded before anything is stored. */
+SEC_INLINE void SecCopyShort(char *d, const char *s, ptrdiff_t n)
 {
     if (n >= 8) {
+        if (n >= 16) {
+            char a[16], b[16];
+            memcpy(a, s, 16);
+            memcpy(b, s + n - 16, 16);
+            memcpy(d, a, 16);
+            memcpy(d + n - 16, b, 16);
+            return;
+        }
         uint64_t a, b;
         memcpy(&a, s, 8);
         memcpy(&b, s + n - 8, 8);
@@ -77,7 +82,7 @@ SEC_INLINE void SecCopySmall(char *d, const char *s, ptrdiff_t n)
     }
 }
 
-SEC_INLINE void SecFillSmall(char *d, char ch, ptrdiff_t n)
+SEC_INLINE void SecFillShort(char *d, char ch, ptrdiff_t n)
 {
     const uint64_t pattern = 0x0101010101010101ULL * (unsigned char)ch;
     if (n >= 8) {
@@ -94,18 +99,20 @@ SEC_INLINE void SecFillSmall(char *d, char ch, ptrdiff_t n)
     }
 }
 
+/* A caller may format part of dest into dest itself ("X%s" of dest): text
+ * moves as memmove would, and the short copies load before they store. */
 SEC_INLINE void SecPutBytes(SecWriter *w, const char *src, ptrdiff_t n)
 {
     if (SEC_LIKELY(w->end - w->pos >= n)) {
         if (n >= SEC_BLOCK_COPY_MIN) {
-            memcpy(w->pos, src, (size_t)n);
+            memmove(w->pos, src, (size_t)n);
         } else {
-            SecCopySmall(w->pos, src, n);
+            SecCopyShort(w->pos, src, n);
         }
         w->pos += n;
         return;
     }
-    memcpy(w->pos, src, (size_t)(w->end - w->pos));
+    memmove(w->pos, src, (size_t)(w->end - w->pos));
     w->pos = w->end;
     w->status = SEC_WRITE_TRUNCATED;
 }
@@ -116,7 +123,7 @@ SEC_INLINE void SecPutFill(SecWriter *w, char ch, long long n)
         if (n > 16) {
             memset(w->pos, ch, (size_t)n);
         } else {
-            SecFillSmall(w->pos, ch, (ptrdiff_t)n);
+            SecFillShort(w->pos, ch, (ptrdiff_t)n);
         }
         w->pos += n;
         return;
@@ -145,16 +152,39 @@ SEC_INLINE void SecPutPrefix(SecWriter *w, const char prefix[2], int n)
 
 /* Wide text: widths and precision have counted characters, the output is
  * their multibyte form in the calling thread's locale. */
-static SEC_NOINLINE void SecPutWide(SecWriter *w, const void *text, int len)
+static SEC_NOINLINE void SecPutWideText(SecWriter *w, const void *text, int len)
 {
     const unsigned char *p = (const unsigned char *)text;
     char mbScratch[SEC_MB_SCRATCH_SIZE + 1];
     for (int i = 0; i < len && w->status == SEC_WRITE_OK; ++i) {
         wchar_t wc;
         memcpy(&wc, p + (size_t)i * sizeof(wchar_t), sizeof wc);
+        if ((uint32_t)wc < 0x80) {
+            /* Below 0x80 a character is its own byte in every locale the
+             * library runs in: a run of them goes out without wctomb. */
+            char *out = w->pos;
+            char *const end = w->end;
+            for (;;) {
+                if (out == end) {
+                    w->pos = out;
+                    w->status = SEC_WRITE_TRUNCATED;
+                    return;
+                }
+                *out++ = (char)wc;
+                if (++i == len) {
+                    w->pos = out;
+                    return;
+                }
+                memcpy(&wc, p + (size_t)i * sizeof(wchar_t), sizeof wc);
+                if ((uint32_t)wc >= 0x80) {
+                    break;
+                }
+            }
+            w->pos = out;
+        }
         memset(mbScratch, 0, sizeof mbScratch);
         int n = SecWcToMb(mbScratch, wc);
-        if (n < 1) {
+        if (n < 1 || n > SEC_MB_SCRATCH_SIZE) { /* above: never, MB_LEN_MAX is 16 */
             w->status = SEC_WRITE_FAILED;
             return;
         }
@@ -163,58 +193,62 @@ static SEC_NOINLINE void SecPutWide(SecWriter *w, const void *text, int len)
 }
 
 /* Digits stored backward ending at end; returns the first digit. */
-SEC_INLINE char *SecDecimal32(char *end, uint32_t v)
+SEC_INLINE char *SecStoreDecimal32(char *end, uint32_t v)
 {
     char *p = end;
     while (v >= 100) {
         uint32_t r = v % 100;
         v /= 100;
         p -= 2;
-        /* NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): r < 100 */
-        memcpy(p, secDigitPairs + 2 * r, 2);
+        memcpy(p, secDigitPairs + 2 * (size_t)r, 2);
     }
     if (v >= 10) {
         p -= 2;
-        /* NOLINTNEXTLINE(bugprone-implicit-widening-of-multiplication-result): v < 100 */
-        memcpy(p, secDigitPairs + 2 * v, 2);
+        memcpy(p, secDigitPairs + 2 * (size_t)v, 2);
     } else if (v != 0) {
         *--p = (char)('0' + v);
     }
     return p;
 }
 
-static char *SecDecimal64(char *end, uint64_t v)
+/* Exactly eight digits, leading zeros included. */
+SEC_INLINE char *SecStoreEightDigits(char *end, uint32_t v)
+{
+    char *p = end;
+    for (int k = 0; k < 4; ++k) {
+        uint32_t r = v % 100;
+        v /= 100;
+        p -= 2;
+        memcpy(p, secDigitPairs + 2 * (size_t)r, 2);
+    }
+    return p;
+}
+
+/* Eight digits at a time by one 64-bit division (a multiply, the divisor
+ * being a constant), the rest in 32 bits: at most two such steps. */
+SEC_INLINE char *SecStoreDecimal64(char *end, uint64_t v)
 {
     char *p = end;
     while (v > UINT32_MAX) {
-        uint64_t r = v % 100;
-        v /= 100;
-        p -= 2;
-        memcpy(p, secDigitPairs + 2 * r, 2);
+        p = SecStoreEightDigits(p, (uint32_t)(v % 100000000u));
+        v /= 100000000u;
     }
-    return SecDecimal32(p, (uint32_t)v);
+    return SecStoreDecimal32(p, (uint32_t)v);
 }
 
-SEC_INLINE char *SecDigits(char *end, uint64_t v, int radix, const char *digits)
+SEC_INLINE char *SecStoreDecimal(char *end, uint64_t v)
+{
+    return v <= UINT32_MAX ? SecStoreDecimal32(end, (uint32_t)v) : SecStoreDecimal64(end, v);
+}
+
+/* Hexadecimal by shifts, two digits per step, then the odd one. */
+SEC_INLINE char *SecStoreHex(char *end, uint64_t v, const char *digits)
 {
     char *p = end;
-    if (radix == 10) {
-        return v <= UINT32_MAX ? SecDecimal32(p, (uint32_t)v) : SecDecimal64(p, v);
-    }
-    /* Two digits per step, then the odd one. */
-    if (radix == 16) {
-        for (; v > 0xF; v >>= 8) {
-            p -= 2;
-            p[1] = digits[v & 0xF];
-            p[0] = digits[(v >> 4) & 0xF];
-        }
-    } else {
-        digits = secLowerDigits;
-        for (; v > 07; v >>= 6) {
-            p -= 2;
-            p[1] = digits[v & 07];
-            p[0] = digits[(v >> 3) & 07];
-        }
+    for (; v > 0xF; v >>= 8) {
+        p -= 2;
+        p[1] = digits[v & 0xF];
+        p[0] = digits[(v >> 4) & 0xF];
     }
     if (v != 0) {
         *--p = digits[v];
@@ -222,10 +256,31 @@ SEC_INLINE char *SecDigits(char *end, uint64_t v, int radix, const char *digits)
     return p;
 }
 
+SEC_INLINE char *SecStoreDigits(char *end, uint64_t v, int radix, const char *digits)
+{
+    if (radix == 10) {
+        return SecStoreDecimal(end, v);
+    }
+    if (radix == 16) {
+        return SecStoreHex(end, v, digits);
+    }
+    char *p = end;
+    for (; v > 07; v >>= 6) {
+        p -= 2;
+        p[1] = secLowerDigits[v & 07];
+        p[0] = secLowerDigits[(v >> 3) & 07];
+    }
+    if (v != 0) {
+        *--p = secLowerDigits[v];
+    }
+    return p;
+}
+
+/* Any of these sends an integer argument past the plain int read. */
+#define SEC_LENGTH_FLAGS (SEC_FLAGS_WIDE_INT | SEC_FLAG_CHAR | SEC_FLAG_SHORT | SEC_FLAG_POINTER)
+
 /* Reads an integer argument as the length letters ask; d and i give the
  * two's-complement magnitude and set SEC_FLAG_NEGATIVE. */
-#define SEC_LENGTH_FLAGS                                                                  \
-    (SEC_FLAGS_WIDE_INT | SEC_FLAG_CHAR | SEC_FLAG_SHORT | SEC_FLAG_POINTER)
 
 #define SEC_READ_INTEGER(args, cv, out)                                             \
     do {                                                                            \
@@ -273,8 +328,8 @@ SEC_INLINE char *SecDigits(char *end, uint64_t v, int radix, const char *digits)
  * later width (no argument is passed for it), or "ll" without 'L' or 'q'
  * (glibc then reads a long double where a double is passed). Those are
  * rebuilt from the parsed fields. */
-SEC_INLINE size_t SecFloatConversionText(char *out, size_t outSize, const SecConversion *cv,
-                                   const char *percent, const char *letter)
+SEC_INLINE size_t SecBuildFloatConversionText(char *out, size_t outSize, const SecConversion *cv,
+                                              const char *percent, const char *letter)
 {
     size_t len = (size_t)(letter - percent) + 1;
     int rebuild = cv->starCount != cv->widthFromArg + cv->precisionFromArg ||
@@ -282,7 +337,7 @@ SEC_INLINE size_t SecFloatConversionText(char *out, size_t outSize, const SecCon
     if (!rebuild) {
         if (len < outSize) {
             if (len < SEC_BLOCK_COPY_MIN) {
-                SecCopySmall(out, percent, (ptrdiff_t)len);
+                SecCopyShort(out, percent, (ptrdiff_t)len);
             } else {
                 memcpy(out, percent, len);
             }
@@ -305,7 +360,7 @@ SEC_INLINE size_t SecFloatConversionText(char *out, size_t outSize, const SecCon
     if (cv->widthFromArg) {
         *p++ = '*';
     } else if (cv->width > 0) {
-        d = SecDecimal32(end, (uint32_t)cv->width);
+        d = SecStoreDecimal32(end, (uint32_t)cv->width);
         memcpy(p, d, (size_t)(end - d));
         p += end - d;
     }
@@ -313,7 +368,7 @@ SEC_INLINE size_t SecFloatConversionText(char *out, size_t outSize, const SecCon
     if (cv->precisionFromArg) {
         *p++ = '*';
     } else {
-        d = SecDecimal32(end, (uint32_t)cv->precision);
+        d = SecStoreDecimal32(end, (uint32_t)cv->precision);
         if (d == end) {
             *--d = '0';
         }
@@ -356,8 +411,7 @@ SEC_INLINE int SecFloatPrepareInline(SecFloatWork *work, SecConversion *cv, cons
     if ((*letter == 'g' || *letter == 'G') && cv->precision == 0) {
         cv->precision = 1;
     }
-    /* Besides -1 (absent), a negative value arises only from a negative '*'
-     * precision followed by digits; the platform reads it as absent too. */
+    /* Every negative precision, not only -1: digits after a negative '*' build on -1. */
     if (cv->precision < 0) {
         cv->precision = 6;
     }
@@ -383,7 +437,7 @@ SEC_INLINE int SecFloatPrepareInline(SecFloatWork *work, SecConversion *cv, cons
             return -1;
         }
     }
-    size_t len = SecFloatConversionText(work->textLocal, sizeof work->textLocal, cv, percent, letter);
+    size_t len = SecBuildFloatConversionText(work->textLocal, sizeof work->textLocal, cv, percent, letter);
     if (len < SEC_TEXT_LOCAL_SIZE) {
         work->convText = work->textLocal;
         return 0;
@@ -393,7 +447,7 @@ SEC_INLINE int SecFloatPrepareInline(SecFloatWork *work, SecConversion *cv, cons
         SecFloatReleaseInline(work);
         return -1;
     }
-    SecFloatConversionText(work->textHeap, len + 1, cv, percent, letter);
+    SecBuildFloatConversionText(work->textHeap, len + 1, cv, percent, letter);
     work->convText = work->textHeap;
     return 0;
 }
@@ -418,58 +472,77 @@ int SecFormatFloat(char *out, size_t outSize, const char *convText, ...)
 }
 
 /* Formats the value with the '*' arguments the conversion text asks for. */
-#define SEC_FORMAT_FLOAT(ret, out, size, convText, cv, value)                                  \
-    do {                                                                                 \
-        int w_ = ((cv).flags & SEC_FLAG_LEFT) ? -(cv).width : (cv).width;                \
-        if ((cv).widthFromArg && (cv).precisionFromArg)                                  \
-            (ret) = SecFormatFloat((out), (size), (convText), w_, (cv).precision, (value));  \
-        else if ((cv).widthFromArg)                                                      \
-            (ret) = SecFormatFloat((out), (size), (convText), w_, (value));                  \
-        else if ((cv).precisionFromArg)                                                  \
-            (ret) = SecFormatFloat((out), (size), (convText), (cv).precision, (value));      \
-        else                                                                             \
-            (ret) = SecFormatFloat((out), (size), (convText), (value));                      \
+#define SEC_CALL_FORMAT_FLOAT(ret, out, size, convText, cv, value)                          \
+    do {                                                                                    \
+        int w_ = ((cv).flags & SEC_FLAG_LEFT) ? -(cv).width : (cv).width;                   \
+        if ((cv).widthFromArg && (cv).precisionFromArg)                                     \
+            (ret) = SecFormatFloat((out), (size), (convText), w_, (cv).precision, (value)); \
+        else if ((cv).widthFromArg)                                                         \
+            (ret) = SecFormatFloat((out), (size), (convText), w_, (value));                 \
+        else if ((cv).precisionFromArg)                                                     \
+            (ret) = SecFormatFloat((out), (size), (convText), (cv).precision, (value));     \
+        else                                                                                \
+            (ret) = SecFormatFloat((out), (size), (convText), (value));                     \
     } while (0)
 
+/* The common floating-point case: a double, no '*', a conversion text
+ * shorter than SEC_TEXT_LOCAL_SIZE and a result the conversion buffer would
+ * hold. The rules are those of SecConvertFloat, but the platform reads the
+ * value from a copy of the engine's own arguments and writes straight into
+ * dest, limited to the room left: what it keeps is what the bounded writer
+ * would keep of the result, and the byte it gives to its NUL the engine's
+ * finish overwrites. Returns 0, having read nothing, when the case is not
+ * the common one; the caller then skips the value itself. */
+static SEC_NOINLINE int SecConvertFloatInPlace(SecWriter *w, const SecConversion *cv, const char *percent,
+                                               const char *letter, va_list args)
+{
+    const size_t len = (size_t)(letter - percent) + 1;
+    if ((cv->flags & (SEC_FLAG_LONG_DOUBLE | SEC_FLAG_LONGLONG)) != 0 || cv->starCount != 0 ||
+        len >= SEC_TEXT_LOCAL_SIZE || cv->width > SEC_BUFFER_SIZE - 2 ||
+        cv->precision > SEC_BUFFER_SIZE - SEC_FLOAT_EXTRA) {
+        return 0;
+    }
+    int precision = cv->precision;
+    if (precision < 0) {
+        precision = 6;
+    } else if (precision == 0 && (*letter == 'g' || *letter == 'G')) {
+        precision = 1;
+    }
+    int size = precision + SEC_FLOAT_EXTRA;
+    if (cv->width >= size) {
+        size = cv->width + 2;
+    }
+    char convText[SEC_TEXT_LOCAL_SIZE];
+    SecCopyShort(convText, percent, (ptrdiff_t)len);
+    convText[len] = '\0';
+    const ptrdiff_t room = w->end - w->pos;
+    va_list value;
+    va_copy(value, args);
+    const int ret = vsnprintf(w->pos, room < size ? (size_t)room : (size_t)size, convText, value);
+    va_end(value);
+    /* A result of size or more would be dropped; size bounds every double's
+     * text, so nothing that was written here is ever left to stand. */
+    if (ret <= 0 || ret >= size) {
+        return 1;
+    }
+    if (ret <= room) {
+        w->pos += ret;
+    } else {
+        w->pos = w->end;
+        w->status = SEC_WRITE_TRUNCATED;
+    }
+    return 1;
+}
+
 /* One floating-point conversion of value (a double) or longValue (with
- * SEC_FLAG_LONG_DOUBLE). Out of line: it is rare beside the other
- * conversions, and its set-up would otherwise crowd their paths. The caller
- * has read the value even if the conversion is dropped, so that the
- * conversions after it meet their own arguments. */
+ * SEC_FLAG_LONG_DOUBLE), outside the common case. Out of line: it is rare
+ * beside the other conversions, and its set-up would otherwise crowd their
+ * paths. The caller has read the value even if the conversion is dropped,
+ * so that the conversions after it meet their own arguments. */
 static SEC_NOINLINE void SecConvertFloat(SecWriter *w, SecConversion *cv, char *buffer,
                                          const char *percent, const char *letter, double value,
                                          long double longValue)
 {
-    /* The common case first: a double, no '*', a short conversion text and a
-     * result that fits the conversion buffer. The rules are the same as
-     * below, with nothing on the heap and nothing to rebuild. */
-    const size_t len = (size_t)(letter - percent) + 1;
-    if ((cv->flags & (SEC_FLAG_LONG_DOUBLE | SEC_FLAG_LONGLONG)) == 0 && cv->starCount == 0 &&
-        len < SEC_TEXT_LOCAL_SIZE && cv->width <= SEC_BUFFER_SIZE - 2 &&
-        cv->precision <= SEC_BUFFER_SIZE - SEC_FLOAT_EXTRA) {
-        int precision = cv->precision;
-        if (precision < 0) {
-            precision = 6;
-        } else if (precision == 0 && (*letter == 'g' || *letter == 'G')) {
-            precision = 1;
-        }
-        int size = precision + SEC_FLOAT_EXTRA;
-        if (cv->width >= size) {
-            size = cv->width + 2;
-        }
-        char convText[SEC_TEXT_LOCAL_SIZE];
-        if (len < SEC_BLOCK_COPY_MIN) {
-            SecCopySmall(convText, percent, (ptrdiff_t)len);
-        } else {
-            memcpy(convText, percent, len);
-        }
-        convText[len] = '\0';
-        int ret = SecFormatFloat(buffer, (size_t)size, convText, value);
-        if (ret > 0 && ret < size) {
-            SecPutBytes(w, buffer, ret);
-        }
-        return;
-    }
     SecFloatWork work;
     if (SecFloatPrepareInline(&work, cv, percent, letter) != 0) {
         return;
@@ -478,9 +551,9 @@ static SEC_NOINLINE void SecConvertFloat(SecWriter *w, SecConversion *cv, char *
     size_t size = (size_t)work.floatBufferSize;
     int ret;
     if (cv->flags & SEC_FLAG_LONG_DOUBLE) {
-        SEC_FORMAT_FLOAT(ret, out, size, work.convText, *cv, longValue);
+        SEC_CALL_FORMAT_FLOAT(ret, out, size, work.convText, *cv, longValue);
     } else {
-        SEC_FORMAT_FLOAT(ret, out, size, work.convText, *cv, value);
+        SEC_CALL_FORMAT_FLOAT(ret, out, size, work.convText, *cv, value);
     }
     /* The platform has applied width, flags and precision already. */
     if (ret > 0 && ret < work.floatBufferSize) {
@@ -495,19 +568,19 @@ static SEC_NOINLINE void SecConvertFloat(SecWriter *w, SecConversion *cv, char *
 
 /* Jumps to the action of state next. */
 /* NOLINTNEXTLINE(bugprone-macro-parentheses): a statement, not an expression */
-#define SEC_GO_ANY(next) goto *secStateLabels[(next)]
+#define SEC_ENTER_ANY(next) goto *secStateLabels[(next)]
 
 /* The same, testing first for the two states that most often follow the
  * current one. */
-#define SEC_GO(next, s1, l1, s2, l2)                                   \
-    do {                                                               \
-        if ((next) == (s1)) {                                          \
-            goto l1;                                                   \
-        }                                                              \
-        if ((next) == (s2)) {                                          \
-            goto l2;                                                   \
-        }                                                              \
-        SEC_GO_ANY(next);                                              \
+#define SEC_ENTER(next, s1, l1, s2, l2)                            \
+    do {                                                           \
+        if ((next) == (s1)) {                                      \
+            goto l1;                                               \
+        }                                                          \
+        if ((next) == (s2)) {                                      \
+            goto l2;                                               \
+        }                                                          \
+        SEC_ENTER_ANY(next);                                       \
     } while (0)
 
 /* Ends an action: the parser is in state st and f at the next format byte.
@@ -516,20 +589,20 @@ static SEC_NOINLINE void SecConvertFloat(SecWriter *w, SecConversion *cv, char *
  * conversions write, so only after them can the output have ended; inside a
  * conversion a NUL needs no test of its own, since its class leads to
  * SEC_STATE_INVALID there, the same error as a format that ends too soon. */
-#define SEC_DISPATCH5(st, s1, l1, s2, l2)                              \
-    do {                                                               \
-        state = (st);                                                  \
+#define SEC_LEAVE_STATE_FOR(st, s1, l1, s2, l2)                    \
+    do {                                                           \
+        state = (st);                                              \
         if (((st) == SEC_STATE_TEXT || (st) == SEC_STATE_CONVERSION) && \
-            (*f == '\0' || w.status != SEC_WRITE_OK)) {                \
-            goto end_of_format;                                        \
-        }                                                              \
-        unsigned int next_ = SEC_NEXT_STATE(f, st);                    \
-        SEC_GO(next_, s1, l1, s2, l2);                                 \
+            (*f == '\0' || w.status != SEC_WRITE_OK)) {            \
+            goto end_of_format;                                    \
+        }                                                          \
+        unsigned int next_ = SEC_NEXT_STATE(f, st);                \
+        SEC_ENTER(next_, s1, l1, s2, l2);                          \
     } while (0)
 
 /* The second argument, one of the lists below, names the likely states. */
-#define SEC_DISPATCH(...) SEC_DISPATCH5(__VA_ARGS__)
-#define SEC_GO_LIKELY(next, ...) SEC_GO(next, __VA_ARGS__)
+#define SEC_LEAVE_STATE(...) SEC_LEAVE_STATE_FOR(__VA_ARGS__)
+#define SEC_ENTER_LIKELY(next, ...) SEC_ENTER(next, __VA_ARGS__)
 
 #define SEC_AFTER_TEXT SEC_STATE_TEXT, on_text, SEC_STATE_PERCENT, on_percent
 #define SEC_AFTER_CONVERSION SEC_STATE_TEXT, on_text, SEC_STATE_PERCENT, on_percent
@@ -542,8 +615,7 @@ static SEC_NOINLINE void SecConvertFloat(SecWriter *w, SecConversion *cv, char *
 
 int SecVsnprintfImpl(char *dest, size_t destSize, const char *format, va_list args)
 {
-    /* The wrappers never pass these; an outside caller gets an error rather
-     * than a store before dest or through a null pointer. */
+    /* Exported, so it refuses what the wrappers refuse, a destSize above SEC_MAX_LEN included. */
     if (SEC_UNLIKELY(dest == NULL || destSize == 0 || destSize > SEC_MAX_LEN)) {
         return SEC_PRINTF_ERROR;
     }
@@ -551,10 +623,14 @@ int SecVsnprintfImpl(char *dest, size_t destSize, const char *format, va_list ar
         dest[0] = '\0';
         return SEC_PRINTF_ERROR;
     }
+    return SecFormatChecked(dest, destSize, format, args);
+}
 
+int SecFormatChecked(char *dest, size_t destSize, const char *format, va_list args)
+{
     SecConversion cv;
     memset(&cv, 0, sizeof cv);
-    /* Not cleared: every byte of them is written before it is read. */
+    /* Not cleared: every byte of it is written before it is read. */
     char buffer[SEC_BUFFER_SIZE];
     char prefix[2] = {0, 0};
     cv.radix = 10;
@@ -577,7 +653,11 @@ int SecVsnprintfImpl(char *dest, size_t destSize, const char *format, va_list ar
         [SEC_STATE_INVALID] = &&format_error,
     };
 
-    SEC_DISPATCH(SEC_STATE_TEXT, SEC_AFTER_TEXT);
+    /* A format that opens with a conversion, as most do. */
+    if (*f == '%') {
+        goto on_percent;
+    }
+    SEC_LEAVE_STATE(SEC_STATE_TEXT, SEC_AFTER_TEXT);
 
 on_text: {
     /* A run of text goes out in one piece; each byte still takes its two
@@ -596,7 +676,7 @@ on_text: {
     if (*f == '\0' || w.status != SEC_WRITE_OK) {
         goto end_of_format;
     }
-    SEC_GO_LIKELY(next, SEC_STATE_PERCENT, on_percent, SEC_STATE_TEXT, on_text);
+    SEC_ENTER_LIKELY(next, SEC_STATE_PERCENT, on_percent, SEC_STATE_TEXT, on_text);
 }
 
 on_percent: {
@@ -613,7 +693,7 @@ on_percent: {
             int v = va_arg(args, int);
             int negative = letter != 'u' && v < 0;
             uint32_t m = negative ? 0u - (uint32_t)v : (uint32_t)v;
-            char *p = SecDecimal32(bufEnd, m);
+            char *p = SecStoreDecimal32(bufEnd, m);
             if (m == 0) {
                 *--p = '0';
             }
@@ -622,7 +702,7 @@ on_percent: {
             }
             SecPutBytes(&w, p, bufEnd - p);
             ++f;
-            SEC_DISPATCH(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
+            SEC_LEAVE_STATE(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
         }
         if (letter == 's') {
             const char *str = va_arg(args, const char *);
@@ -631,7 +711,50 @@ on_percent: {
             }
             SecPutBytes(&w, str, (ptrdiff_t)strlen(str));
             ++f;
-            SEC_DISPATCH(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
+            SEC_LEAVE_STATE(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
+        }
+        if (letter == 'x' || letter == 'X' || letter == 'p') {
+            char *p = bufEnd;
+            if (letter == 'p') {
+                const uint64_t v = (uint64_t)(uintptr_t)va_arg(args, void *);
+                if (v == 0) {
+                    SecPutBytes(&w, secNilText, (ptrdiff_t)(sizeof secNilText - 1));
+                    ++f;
+                    SEC_LEAVE_STATE(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
+                }
+                p = SecStoreHex(p, v, secLowerDigits);
+                *--p = 'x';
+                *--p = '0';
+            } else {
+                const unsigned int v = va_arg(args, unsigned int);
+                p = SecStoreHex(p, v, letter == 'x' ? secLowerDigits : secUpperDigits);
+                if (v == 0) {
+                    *--p = '0';
+                }
+            }
+            SecPutBytes(&w, p, bufEnd - p);
+            ++f;
+            SEC_LEAVE_STATE(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
+        }
+    } else if (next == SEC_STATE_LENGTH && *f == 'l') {
+        /* "%ld" and "%lld" with i and u alike: the same, 64 bits wide. */
+        const unsigned char *c = f[1] == 'l' ? f + 2 : f + 1;
+        const unsigned char letter = *c;
+        if (letter == 'd' || letter == 'i' || letter == 'u') {
+            const uint64_t v = c == f + 2 ? (uint64_t)va_arg(args, long long)
+                                          : (uint64_t)(long long)va_arg(args, long);
+            const int negative = letter != 'u' && (int64_t)v < 0;
+            const uint64_t m = negative ? 0 - v : v;
+            char *p = SecStoreDecimal(bufEnd, m);
+            if (m == 0) {
+                *--p = '0';
+            }
+            if (negative) {
+                *--p = '-';
+            }
+            SecPutBytes(&w, p, bufEnd - p);
+            f = c + 1;
+            SEC_LEAVE_STATE(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
         }
     }
     cv.flags = 0;
@@ -643,7 +766,7 @@ on_percent: {
     cv.textIsWide = 0;
     cv.prefixLen = 0;
     cv.starCount = 0;
-    SEC_GO_LIKELY(next, SEC_AFTER_PERCENT);
+    SEC_ENTER_LIKELY(next, SEC_AFTER_PERCENT);
 }
 
 on_flag: {
@@ -660,7 +783,7 @@ on_flag: {
         next = SEC_NEXT_STATE(f, SEC_STATE_FLAG);
     } while (next == SEC_STATE_FLAG);
     state = SEC_STATE_FLAG;
-    SEC_GO_LIKELY(next, SEC_AFTER_FLAG);
+    SEC_ENTER_LIKELY(next, SEC_AFTER_FLAG);
 }
 
 on_width: {
@@ -696,13 +819,13 @@ on_width: {
         } while (next == SEC_STATE_WIDTH && *f != '*');
     }
     state = SEC_STATE_WIDTH;
-    SEC_GO_LIKELY(next, SEC_AFTER_WIDTH);
+    SEC_ENTER_LIKELY(next, SEC_AFTER_WIDTH);
 }
 
 on_dot:
     cv.precision = 0;
     ++f;
-    SEC_DISPATCH(SEC_STATE_DOT, SEC_AFTER_DOT);
+    SEC_LEAVE_STATE(SEC_STATE_DOT, SEC_AFTER_DOT);
 
 on_precision: {
     unsigned int next;
@@ -730,12 +853,13 @@ on_precision: {
         } while (next == SEC_STATE_PRECISION && *f != '*');
     }
     state = SEC_STATE_PRECISION;
-    SEC_GO_LIKELY(next, SEC_AFTER_PRECISION);
+    SEC_ENTER_LIKELY(next, SEC_AFTER_PRECISION);
 }
 
 on_length:
     switch (*f) {
     case 'h':
+        cv.flags |= SEC_FLAG_CHAR_WIDTH_GIVEN;
         if (f[1] == 'h') {
             cv.flags |= SEC_FLAG_CHAR;
             ++f;
@@ -744,6 +868,7 @@ on_length:
         }
         break;
     case 'l':
+        cv.flags |= SEC_FLAG_CHAR_WIDTH_GIVEN;
         if (f[1] == 'l') {
             cv.flags |= SEC_FLAG_LONGLONG;
             ++f;
@@ -757,7 +882,7 @@ on_length:
     case 'z':
     case 'Z': cv.flags |= SEC_FLAG_SIZE; break;
     case 't': cv.flags |= SEC_FLAG_PTRDIFF; break;
-    case 'w': cv.flags |= SEC_FLAG_WIDE; break;
+    case 'w': cv.flags |= SEC_FLAG_WIDE | SEC_FLAG_CHAR_WIDTH_GIVEN; break;
     case 'I':
         cv.flags |= SEC_FLAG_I64;
         if (f[1] == '6' && f[2] == '4') {
@@ -771,13 +896,13 @@ on_length:
              * nothing and the 'I' starts plain text. */
             SecPutBytes(&w, "I", 1);
             ++f;
-            SEC_DISPATCH(SEC_STATE_TEXT, SEC_AFTER_TEXT);
+            SEC_LEAVE_STATE(SEC_STATE_TEXT, SEC_AFTER_TEXT);
         }
         break;
     default: /* 'N' */ break;
     }
     ++f;
-    SEC_DISPATCH(SEC_STATE_LENGTH, SEC_AFTER_LENGTH);
+    SEC_LEAVE_STATE(SEC_STATE_LENGTH, SEC_AFTER_LENGTH);
 
 on_conversion: {
     unsigned char letter = *f;
@@ -821,7 +946,7 @@ on_conversion: {
         cv.prefixLen = 2;
         goto integer;
     case 'C':
-        if (!(cv.flags & (SEC_FLAG_SHORT | SEC_FLAG_LONG | SEC_FLAG_WIDE))) {
+        if (!(cv.flags & SEC_FLAG_CHAR_WIDTH_GIVEN)) {
             cv.flags |= SEC_FLAG_WIDE;
         }
         /* fall through */
@@ -840,7 +965,7 @@ on_conversion: {
         goto write_conversion;
     }
     case 'S':
-        if (!(cv.flags & (SEC_FLAG_SHORT | SEC_FLAG_LONG | SEC_FLAG_WIDE))) {
+        if (!(cv.flags & SEC_FLAG_CHAR_WIDTH_GIVEN)) {
             cv.flags |= SEC_FLAG_WIDE;
         }
         /* fall through */
@@ -870,7 +995,9 @@ on_conversion: {
         goto write_conversion;
     }
     default: { /* e E f F g G */
-        if (cv.flags & SEC_FLAG_LONG_DOUBLE) {
+        if (SecConvertFloatInPlace(&w, &cv, (const char *)percent, (const char *)f, args)) {
+            (void)va_arg(args, double);
+        } else if (cv.flags & SEC_FLAG_LONG_DOUBLE) {
             long double v = va_arg(args, long double);
             SecConvertFloat(&w, &cv, buffer, (const char *)percent, (const char *)f, 0.0, v);
         } else {
@@ -878,7 +1005,7 @@ on_conversion: {
             SecConvertFloat(&w, &cv, buffer, (const char *)percent, (const char *)f, v, 0.0L);
         }
         ++f;
-        SEC_DISPATCH(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
+        SEC_LEAVE_STATE(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
     }
     }
 
@@ -889,7 +1016,7 @@ integer: {
     if (value == 0) {
         cv.prefixLen = 0;
     } else {
-        p = SecDigits(p, value, cv.radix, cv.digits);
+        p = SecStoreDigits(p, value, cv.radix, cv.digits);
     }
     int minDigits = 1;
     if (cv.precision != -1) {
@@ -928,28 +1055,28 @@ integer: {
 }
 
 write_conversion: {
-    /* padCount, wide enough that no sum overflows. */
-    long long pad = (long long)cv.width - ((long long)cv.textLen + cv.prefixLen);
+    /* padCount in 64 bits: textLen + prefixLen overflows an int for a string near INT_MAX long. */
+    long long padCount = (long long)cv.width - ((long long)cv.textLen + cv.prefixLen);
     unsigned int fl = cv.flags;
-    if (pad > 0 && !(fl & (SEC_FLAG_LEFT | SEC_FLAG_ZERO))) {
-        SecPutFill(&w, ' ', pad);
+    if (padCount > 0 && !(fl & (SEC_FLAG_LEFT | SEC_FLAG_ZERO))) {
+        SecPutFill(&w, ' ', padCount);
     }
     if (cv.prefixLen > 0) {
         SecPutPrefix(&w, prefix, cv.prefixLen);
     }
-    if (pad > 0 && (fl & (SEC_FLAG_LEFT | SEC_FLAG_ZERO)) == SEC_FLAG_ZERO) {
-        SecPutFill(&w, '0', pad);
+    if (padCount > 0 && (fl & (SEC_FLAG_LEFT | SEC_FLAG_ZERO)) == SEC_FLAG_ZERO) {
+        SecPutFill(&w, '0', padCount);
     }
     if (cv.textIsWide) {
-        SecPutWide(&w, cv.text, cv.textLen);
+        SecPutWideText(&w, cv.text, cv.textLen);
     } else {
         SecPutBytes(&w, (const char *)cv.text, cv.textLen);
     }
-    if (pad > 0 && (fl & SEC_FLAG_LEFT) && w.status == SEC_WRITE_OK) {
-        SecPutFill(&w, ' ', pad);
+    if (padCount > 0 && (fl & SEC_FLAG_LEFT) && w.status == SEC_WRITE_OK) {
+        SecPutFill(&w, ' ', padCount);
     }
     ++f;
-    SEC_DISPATCH(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
+    SEC_LEAVE_STATE(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
 }
 }
 

@@ -1,9 +1,9 @@
-/* The bounds-checked formatted-output wrappers around SecVsnprintfImpl. */
-#include "bounded.h"
+/* The bounds-checked formatted-output wrappers around the engine, which
+ * they call past its own checks of the arguments they have checked. */
+#include "sec_format_internal.h"
 
-/* The variadic forms use the same bodies as the va_list ones, without the
- * extra call. */
-#define SEC_INLINE static inline __attribute__((always_inline))
+/* The variadic forms use the same bodies as the va_list ones (SEC_INLINE),
+ * without the extra call. */
 
 #define SEC_COUNT_MAX (SEC_MAX_LEN - 1)
 
@@ -30,13 +30,13 @@ SEC_INLINE int SecVsnprintfS(char *dest, size_t destSize, size_t count, const ch
     if (count < destSize) {
         /* The caller asked for fewer characters than fit: what was cut by
          * count stays in dest, but the call still fails. */
-        int ret = SecVsnprintfImpl(dest, count + 1, format, args);
+        int ret = SecFormatChecked(dest, count + 1, format, args);
         if (ret == SEC_PRINTF_ERROR) {
             dest[0] = '\0';
         }
         return ret < 0 ? SEC_PRINTF_ERROR : ret;
     }
-    int ret = SecVsnprintfImpl(dest, destSize, format, args);
+    int ret = SecFormatChecked(dest, destSize, format, args);
     if (ret < 0) {
         dest[0] = '\0';
         return SEC_PRINTF_ERROR;
@@ -64,7 +64,7 @@ SEC_INLINE int SecVsnprintfTruncatedS(char *dest, size_t destSize, const char *f
     if (!SecDestUsable(dest, destSize) || format == NULL) {
         return SecRefuse(dest, destSize);
     }
-    int ret = SecVsnprintfImpl(dest, destSize, format, args);
+    int ret = SecFormatChecked(dest, destSize, format, args);
     if (ret == SEC_PRINTF_TRUNCATED) {
         return (int)(destSize - 1);
     }

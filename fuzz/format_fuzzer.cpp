@@ -3,7 +3,11 @@
 // Checked mode builds a format from conversions both define alike (d i u o x
 // X c s and e f g with flags, width, precision and the standard length
 // letters, %%, plain text) and requires the same text, cut at the declared
-// size the way the engine's result says. Raw mode hands arbitrary bytes to
+// size the way the engine's result says. It runs in the C locale or in
+// C.UTF-8; in the latter wide text mixes ASCII with characters of two to
+// four bytes and some without any form, but only where no width or
+// precision is given, as the C library counts those in bytes and the engine
+// in characters. Raw mode hands arbitrary bytes to
 // the parser, with every argument a harmless pointer, and checks only what
 // holds for any format: the result code, the NUL it promises and the guard
 // bytes after the declared size. Both modes also run the wrappers.
@@ -11,6 +15,7 @@
 #include <sys/mman.h>
 
 #include <cstdarg>
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -136,6 +141,17 @@ struct Built {
 };
 
 const char kConversions[] = "diouxXcsfeEgG";
+
+bool g_utf8 = false;  // the locale of the current input
+
+// A wide character for an input byte: ASCII as it stands (NUL excepted),
+// the rest spread over the planes in UTF-8 mode, surrogates included.
+wchar_t WideFromByte(unsigned char u, bool anyCharacter) {
+    if (u == 0) return L'w';
+    if (!g_utf8) return static_cast<wchar_t>(u);  // above 0x7F the C locale fails
+    if (u < 0x80 || !anyCharacter) return static_cast<wchar_t>(u & 0x7F ? u & 0x7F : 'w');
+    return static_cast<wchar_t>(u == 0xFF ? 0x1F600 : 0x80 + (u - 0x80) * 0x1B1);
+}
 const char* const kIntLengths[] = {"", "h", "hh", "l", "ll", "z", "j", "t"};
 
 void AppendInt(std::string* s, int value, FuzzedDataProvider* fdp) {
@@ -214,12 +230,13 @@ void Build(FuzzedDataProvider* fdp, Built* b) {
             std::memcpy(&b->args.d[dbl++], &bits, sizeof(double));
         } else if (conv == 'c') {
             const uint64_t v = fdp->ConsumeIntegral<uint64_t>();
-            b->args.g[slot++] = wide ? (v & 0xFF) : v;  // wide: above 0x7F the C locale fails
+            const unsigned char u = v & 0xFF;  // 0: the NUL character, one byte
+            b->args.g[slot++] = !wide ? v : u == 0 ? 0 : static_cast<uint64_t>(WideFromByte(u, widthKind == 0));
         } else if (wide) {
             std::wstring w;
+            const bool counted = widthKind != 0 || precisionKind != 0;
             for (char c : fdp->ConsumeBytesAsString(fdp->ConsumeIntegralInRange<size_t>(0, 40))) {
-                const unsigned char u = static_cast<unsigned char>(c);
-                w.push_back(static_cast<wchar_t>(u == 0 ? 'w' : u));
+                w.push_back(WideFromByte(static_cast<unsigned char>(c), !counted));
             }
             b->wides.push_back(w);
             b->args.g[slot++] = reinterpret_cast<uintptr_t>(b->wides.back().c_str());
@@ -239,13 +256,18 @@ void CheckedMode(FuzzedDataProvider* fdp) {
     const size_t destSize = fdp->ConsumeBool() ? fdp->ConsumeIntegralInRange<size_t>(1, 64)
                                                : fdp->ConsumeIntegralInRange<size_t>(1, 12000);
     const size_t count = fdp->ConsumeIntegralInRange<size_t>(0, destSize + 8);
+    g_utf8 = fdp->ConsumeBool();
+    struct Locale {
+        explicit Locale(bool utf8) { std::setlocale(LC_ALL, utf8 ? "C.UTF-8" : "C"); }
+        ~Locale() { std::setlocale(LC_ALL, "C"); }
+    } locale(g_utf8);
     Built b;
     Build(fdp, &b);
     const char* fmt = b.format.c_str();
 
     const int n = Oracle(nullptr, 0, fmt, CAMSCHED_ARGS(b.args));
     if (n < 0) {
-        // A wide character the C locale cannot convert. The engine fails
+        // A wide character the locale cannot convert. The engine fails
         // too, unless the output was cut before it got there.
         Destination dest(destSize);
         char* d = dest.Reset();

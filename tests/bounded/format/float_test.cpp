@@ -114,6 +114,20 @@ TEST(FormatFloat, LargeResultsAndLongConversionTexts)
 
 // A conversion over the limit is dropped without an error, and the rest of
 // the format goes on with its own arguments.
+// The platform writes a short result straight into dest, limited to the
+// room left: the cut, an exact fit and what follows must come out as if the
+// result had gone through the bounded writer.
+TEST(FormatFloat, ResultMeetsTheEndOfTheBuffer)
+{
+    EXPECT_EQ(Engine(4, "ab%.2f", 3.14159), Truncated("ab3"));
+    EXPECT_EQ(Engine(5, "a%.2f", 3.14159), Truncated("a3.1"));  // fills dest, no room for the NUL
+    EXPECT_EQ(Engine(6, "a%.2f", 3.14159), Ok("a3.14"));
+    EXPECT_EQ(Engine(5, "a%.2f%y", 3.14159), format_test::Error());  // a fit, then a format error
+    EXPECT_EQ(Engine(5, "a%.2f%s", 3.14159, ""), Truncated("a3.1"));
+    EXPECT_EQ(Engine(3, "ab%e|%d", 1.5, 7), Truncated("ab"));  // no room at all
+    EXPECT_EQ(Engine(64, "%g|%E|%d", 0.0001, -2.5, 7), Ok(Libc("%g|%E|%d", 0.0001, -2.5, 7)));
+}
+
 TEST(FormatFloat, DroppedConversionsConsumeTheirArgument)
 {
     EXPECT_EQ(Engine(kBig, "%.214748012f|%d", 1.0, 9), Ok("|9"));

@@ -4,7 +4,9 @@
 
 #include <climits>
 #include <clocale>
+#include <cstring>
 #include <cwchar>
+#include <memory>
 #include <string>
 
 #include "format_test_util.h"
@@ -69,6 +71,86 @@ TEST_F(Utf8Locale, WidthAndPrecisionCountCharacters)
     EXPECT_EQ(Engine(64, "%3lc|", static_cast<wint_t>(0xE9)), Ok("  " + kEAcute + "|"));
 }
 
+// C and S turn wide only when no 'h', 'l' or 'w' was given; "hh" and "ll"
+// are 'h' and 'l' given, so they stay narrow. Every formatting entry point
+// runs each case; the narrow string sits alone on the heap, so reading it as
+// wide characters runs past its end.
+enum class Entry { Engine, SnprintfS, VsnprintfS, SnprintfTruncatedS, VsnprintfTruncatedS };
+enum class Arg { Narrow, Wide, Char };
+
+int ViaVsnprintfS(char* d, size_t n, const char* f, ...)
+{
+    va_list ap;
+    va_start(ap, f);
+    const int r = vsnprintf_s(d, n, n - 1, f, ap);
+    va_end(ap);
+    return r;
+}
+
+int ViaVsnprintfTruncatedS(char* d, size_t n, const char* f, ...)
+{
+    va_list ap;
+    va_start(ap, f);
+    const int r = vsnprintf_truncated_s(d, n, f, ap);
+    va_end(ap);
+    return r;
+}
+
+template <typename A>
+int Through(Entry e, char* d, size_t n, const char* f, A a)
+{
+    switch (e) {
+    case Entry::Engine: return format_test::CallEngine(d, n, f, a);
+    case Entry::SnprintfS: return snprintf_s(d, n, n - 1, f, a);
+    case Entry::VsnprintfS: return ViaVsnprintfS(d, n, f, a);
+    case Entry::SnprintfTruncatedS: return snprintf_truncated_s(d, n, f, a);
+    case Entry::VsnprintfTruncatedS: return ViaVsnprintfTruncatedS(d, n, f, a);
+    }
+    return -100;
+}
+
+struct CharWidthCase {
+    const char* format;
+    Arg arg;
+    std::string expected;
+};
+
+TEST_F(Utf8Locale, CAndSAreWideOnlyWithoutHLOrW)
+{
+    const CharWidthCase cases[] = {
+        {"%8hhS|", Arg::Narrow, "  narrow|"},
+        {"%8llS|", Arg::Narrow, "  narrow|"},
+        {"%8hS|", Arg::Narrow, "  narrow|"},
+        {"%8lS|", Arg::Wide, "    wide|"},
+        {"%8wS|", Arg::Wide, "    wide|"},
+        {"%8LS|", Arg::Wide, "    wide|"},
+        {"%4hhC|", Arg::Char, "   \xe9|"},
+        {"%4llC|", Arg::Char, "   \xe9|"},
+        {"%4C|", Arg::Char, "   \xc7\xa9|"},
+        {"%4lC|", Arg::Char, "   \xc7\xa9|"},
+    };
+    const char narrowText[] = "narrow";
+    std::unique_ptr<char[]> narrow(new char[sizeof narrowText]);
+    std::memcpy(narrow.get(), narrowText, sizeof narrowText);
+    std::unique_ptr<wchar_t[]> wide(new wchar_t[5]{L'w', L'i', L'd', L'e', 0});
+    const wint_t ch = 0x1E9;  // two bytes in UTF-8; its low byte is 0xE9
+    for (const CharWidthCase& c : cases) {
+        for (Entry e : {Entry::Engine, Entry::SnprintfS, Entry::VsnprintfS, Entry::SnprintfTruncatedS,
+                        Entry::VsnprintfTruncatedS}) {
+            SCOPED_TRACE(std::string(c.format) + " entry " + std::to_string(static_cast<int>(e)));
+            const auto result = format_test::Guarded(64, [&](char* d, size_t n) {
+                switch (c.arg) {
+                case Arg::Narrow: return Through(e, d, n, c.format, static_cast<const char*>(narrow.get()));
+                case Arg::Wide: return Through(e, d, n, c.format, static_cast<const wchar_t*>(wide.get()));
+                case Arg::Char: return Through(e, d, n, c.format, ch);
+                }
+                return -100;
+            });
+            EXPECT_EQ(result, Ok(c.expected));
+        }
+    }
+}
+
 // A character without a multibyte form fails the whole call, whatever was
 // written before it.
 TEST_F(Utf8Locale, UnconvertibleCharacterFailsTheCall)
@@ -86,6 +168,27 @@ TEST_F(Utf8Locale, TruncationInsideACharacter)
     EXPECT_EQ(Engine(2, "%lc", static_cast<wint_t>(0xE9)), Truncated("\xc3"));
     EXPECT_EQ(Engine(3, "%lc", static_cast<wint_t>(0xE9)), Ok(kEAcute));
     EXPECT_EQ(Engine(4, "a%ls", L"\u00e9\u00e9"), Truncated("a" + kEAcute));
+}
+
+// Characters below 0x80 go out without wctomb, in runs: the runs must meet
+// the converted characters, the end of the buffer and a failure exactly as
+// one conversion per character would.
+TEST_F(Utf8Locale, AsciiRunsBesideConvertedCharacters)
+{
+    EXPECT_EQ(Engine(64, "%ls", L"ab\u00e9cd\u20ac"), Ok("ab" + kEAcute + "cd\xe2\x82\xac"));
+    EXPECT_EQ(Engine(64, "%ls|", L"\u00e9abc"), Ok(kEAcute + "abc|"));
+    EXPECT_EQ(Engine(4, "%ls", L"abcdef"), Truncated("abc"));
+    EXPECT_EQ(Engine(4, "x%ls", L"abc"), Truncated("xab"));
+    EXPECT_EQ(Engine(5, "%ls", L"abc\u00e9"), Truncated("abc\xc3"));
+    EXPECT_EQ(Engine(5, "%ls", L"abcd"), Ok("abcd"));
+    EXPECT_EQ(Engine(64, "%.2ls|", L"abc"), Ok("ab|"));
+    EXPECT_EQ(Engine(64, "%-6ls|", L"ab\u00e9"), Ok("ab" + kEAcute + "   |"));
+    const wchar_t failsAfterRun[] = {L'a', L'b', L'c', kSurrogate, L'd', 0};
+    EXPECT_EQ(Engine(64, "%ls", failsAfterRun), Error());
+    EXPECT_EQ(Engine(2, "%ls", failsAfterRun), Truncated("a"));  // the end comes first
+    EXPECT_EQ(Engine(64, "%lc|", static_cast<wint_t>(0)), (format_test::Result{2, ""}));  // a NUL byte, counted
+    const wchar_t negative[] = {L'a', static_cast<wchar_t>(-1), 0};
+    EXPECT_EQ(Engine(64, "%ls", negative), Error());
 }
 
 TEST_F(CLocale, OnlyAsciiConverts)

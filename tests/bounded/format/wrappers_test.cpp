@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "format_test_util.h"
 
@@ -132,6 +133,37 @@ TEST(SnprintfS, InvalidArguments)
             EXPECT_EQ(snprintf_truncated_s(dest, c.destSize, fmt), -1) << c.name;
             EXPECT_EQ(buf[0], c.clearsFirst ? '\0' : 'X') << c.name;
         }
+    }
+}
+
+// dest given as its own argument: the text is read as it stands when its
+// conversion is written (the 'X' already in place), and moved as memmove
+// would; a plain copy of overlapping bytes is what ASan reports here.
+TEST(Aliasing, DestAsItsOwnStringArgument)
+{
+    const std::string shortText = "abc";                          // the short-copy path
+    const std::string longText = "abcdefghijklmnopqrstuvwxyz0123";  // the block copy
+    struct Case {
+        const char* name;
+        std::string start;
+        const char* format;
+        size_t destSize;
+        bool truncating;
+        int ret;
+        std::string text;
+    } cases[] = {
+        {"short", shortText, "X%s", 64, false, 4, "XXbc"},
+        {"long", longText, "X%s", 64, false, 31, "XX" + longText.substr(1)},
+        {"long, padded field", longText, "X%32s", 64, false, 33, "X  X  " + longText.substr(3)},
+        {"long, cut by destSize", longText, "X%s", 16, true, 15, "XX" + longText.substr(1, 13)},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> b(64, 'Z');
+        std::memcpy(b.data(), c.start.c_str(), c.start.size() + 1);
+        const int ret = c.truncating ? snprintf_truncated_s(b.data(), c.destSize, c.format, b.data())
+                                     : snprintf_s(b.data(), c.destSize, c.destSize - 1, c.format, b.data());
+        EXPECT_EQ(ret, c.ret) << c.name;
+        EXPECT_EQ(std::string(b.data()), c.text) << c.name;
     }
 }
 
