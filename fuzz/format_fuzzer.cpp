@@ -252,11 +252,11 @@ void Build(FuzzedDataProvider* fdp, Built* b) {
     }
 }
 
-void CheckedMode(FuzzedDataProvider* fdp) {
+void CheckedMode(FuzzedDataProvider* fdp, bool utf8) {
     const size_t destSize = fdp->ConsumeBool() ? fdp->ConsumeIntegralInRange<size_t>(1, 64)
                                                : fdp->ConsumeIntegralInRange<size_t>(1, 12000);
     const size_t count = fdp->ConsumeIntegralInRange<size_t>(0, destSize + 8);
-    g_utf8 = fdp->ConsumeBool();
+    g_utf8 = utf8;
     struct Locale {
         explicit Locale(bool utf8) { std::setlocale(LC_ALL, utf8 ? "C.UTF-8" : "C"); }
         ~Locale() { std::setlocale(LC_ALL, "C"); }
@@ -410,10 +410,13 @@ void RawMode(FuzzedDataProvider* fdp) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider fdp(data, size);
-    if (fdp.ConsumeBool()) {
+    // One byte picks the mode and, for checked mode, the locale: its low bit
+    // is the mode bit older inputs were written with, so they decode as before.
+    const uint8_t mode = fdp.ConsumeIntegral<uint8_t>();
+    if (mode & 1) {
         RawMode(&fdp);
     } else {
-        CheckedMode(&fdp);
+        CheckedMode(&fdp, (mode & 2) != 0);
     }
     return 0;
 }
