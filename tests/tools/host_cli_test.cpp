@@ -7,23 +7,12 @@
 #include <vector>
 
 #include "bounded.h"
+#include "host_run.h"
 #include "process.h"
 #include "tool_output.h"
 
 namespace camsched_tools_test {
 namespace {
-
-const std::string kHost = CAMSCHED_HOST_EXE;
-const std::string kExamples = CAMSCHED_EXAMPLES_DIR;
-const std::string kDevice = CAMSCHED_EXAMPLE_DEVICE;
-const std::string kKey = kExamples + "/demo.key";
-
-Result Host(const std::vector<std::string>& args, const std::string& input = std::string(),
-            const std::vector<std::string>& env = {}) {
-    std::vector<std::string> argv = {kHost, "--device-root", kDevice, "--key", kKey};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return RunTool(argv, input, env);
-}
 
 std::string Scenario(const std::string& name) { return kExamples + "/scenarios/" + name; }
 

@@ -15,23 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "host_run.h"
 #include "process.h"
 #include "tool_output.h"
 
 namespace camsched_tools_test {
 namespace {
 
-const std::string kHost = CAMSCHED_HOST_EXE;
-const std::string kExamples = CAMSCHED_EXAMPLES_DIR;
-const std::string kDevice = CAMSCHED_EXAMPLE_DEVICE;
-const std::string kKey = kExamples + "/demo.key";
 const std::string kSession = kExamples + "/scenarios/camera-session.txt";
-
-Result Host(const std::vector<std::string>& args, const std::string& input = std::string()) {
-    std::vector<std::string> argv = {kHost, "--device-root", kDevice, "--key", kKey};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return RunTool(argv, input);
-}
 
 // Applies backVideo30FPS at level 0, then works out level 4 without applying.
 const char kWarmUp[] =
