@@ -27,7 +27,9 @@ LLVM_PROFILE_FILE="$PWD/$PROFILES/%p-%m.profraw" \
   ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" || status=1
 
 find "$PROFILES" -name '*.profraw' > "$BUILD/profiles.list"
-llvm-profdata merge -sparse -f "$BUILD/profiles.list" -o "$BUILD/coverage.profdata"
+# A tool that a test runs under a file-size limit (the failed-write test)
+# cannot write its whole profile; its cut file is skipped with a warning.
+llvm-profdata merge -sparse --failure-mode=all -f "$BUILD/profiles.list" -o "$BUILD/coverage.profdata"
 
 # Every instrumented binary: the code under test is linked statically into
 # white-box tests and tools, and loaded as libcamschedVelo.so by the others.
