@@ -12,6 +12,8 @@
 #define C SEC_STATE_CONVERSION
 #define X SEC_STATE_INVALID
 
+/* Laid out by class, as the table is read. */
+/* clang-format off */
 const unsigned char secFormatTable[SEC_FORMAT_TABLE_SIZE] = {
     /* Every byte not named here is SEC_CLASS_TEXT. */
     ['%'] = SEC_CLASS_PERCENT,
@@ -46,3 +48,4 @@ const unsigned char secFormatTable[SEC_FORMAT_TABLE_SIZE] = {
     /* LENGTH     */ T, L, L, L, L, L, L, T, T,
     /* CONVERSION */ T, C, C, C, C, C, C, T, T,
 };
+/* clang-format on */

@@ -177,7 +177,9 @@ const std::map<std::string, int32_t> tagIdMap = {
 
 // The enumerators' own names, for tools that show authors what a host sends;
 // the library looks nothing up in it.
+// clang-format off
 #define CAMSCHED_MODE_NAME(mode) {mode, #mode}
+// clang-format on
 const std::map<sceneMode, const char*> sceneModeNameMap = {
     CAMSCHED_MODE_NAME(VELO_MODE_OPEN_CAMERA),
     CAMSCHED_MODE_NAME(VELO_MODE_CLOSE_CAMERA),
