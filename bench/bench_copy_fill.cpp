@@ -21,14 +21,12 @@ using PlainFill = void* (*)(void*, int, size_t);
 
 // The floor for a routine that must hand the work to the platform call and
 // then return a result of its own: no checks, but no tail call either.
-__attribute__((noinline)) int WrappedMemcpy(void* dest, size_t, const void* src, size_t count)
-{
+__attribute__((noinline)) int WrappedMemcpy(void* dest, size_t, const void* src, size_t count) {
     memcpy(dest, src, count);
     return 0;
 }
 
-__attribute__((noinline)) int WrappedMemset(void* dest, size_t, int fill, size_t count)
-{
+__attribute__((noinline)) int WrappedMemset(void* dest, size_t, int fill, size_t count) {
     memset(dest, fill, count);
     return 0;
 }
@@ -56,8 +54,7 @@ constexpr size_t kSrcSkew = 3;
 struct Buffers {
     unsigned char* dest;
     unsigned char* src;
-    Buffers()
-    {
+    Buffers() {
         constexpr size_t kSpan = kMaxSize + 4096;
         unsigned char* block = static_cast<unsigned char*>(std::aligned_alloc(4096, 2 * kSpan + 4096));
         dest = block;
@@ -67,22 +64,19 @@ struct Buffers {
     }
 };
 
-Buffers& Bufs()
-{
+Buffers& Bufs() {
     static Buffers b;
     return b;
 }
 
-void SetUp(const benchmark::State& state, size_t& size, unsigned char*& dest, unsigned char*& src)
-{
+void SetUp(const benchmark::State& state, size_t& size, unsigned char*& dest, unsigned char*& src) {
     size = static_cast<size_t>(state.range(0));
     const bool unaligned = state.range(1) != 0;
     dest = Bufs().dest + (unaligned ? kDestSkew : 0);
     src = Bufs().src + (unaligned ? kSrcSkew : 0);
 }
 
-void Copy(benchmark::State& state, CopyS volatile* fn)
-{
+void Copy(benchmark::State& state, CopyS volatile* fn) {
     size_t size;
     unsigned char *dest, *src;
     SetUp(state, size, dest, src);
@@ -94,8 +88,7 @@ void Copy(benchmark::State& state, CopyS volatile* fn)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
-void PlatformCopy(benchmark::State& state)
-{
+void PlatformCopy(benchmark::State& state) {
     size_t size;
     unsigned char *dest, *src;
     SetUp(state, size, dest, src);
@@ -107,8 +100,7 @@ void PlatformCopy(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
-void Fill(benchmark::State& state, FillS volatile* fn)
-{
+void Fill(benchmark::State& state, FillS volatile* fn) {
     size_t size;
     unsigned char *dest, *src;
     SetUp(state, size, dest, src);
@@ -121,8 +113,7 @@ void Fill(benchmark::State& state, FillS volatile* fn)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
-void PlatformFill(benchmark::State& state)
-{
+void PlatformFill(benchmark::State& state) {
     size_t size;
     unsigned char *dest, *src;
     SetUp(state, size, dest, src);
@@ -137,8 +128,7 @@ void PlatformFill(benchmark::State& state)
 
 const int64_t kSizes[] = {1, 7, 16, 31, 64, 256, 4096, int64_t{1} << 20};
 
-void CopyArgs(benchmark::internal::Benchmark* b)
-{
+void CopyArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"size", "unaligned"});
     for (int64_t unaligned : {0, 1}) {
         for (int64_t size : kSizes) {
@@ -149,8 +139,7 @@ void CopyArgs(benchmark::internal::Benchmark* b)
 
 // 0 on an aligned dest has its own wide-store path; 0x5A stands for every
 // other value.
-void FillArgs(benchmark::internal::Benchmark* b)
-{
+void FillArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"size", "unaligned", "fill"});
     for (int64_t fill : {0, 0x5A}) {
         for (int64_t unaligned : {0, 1}) {
@@ -189,8 +178,7 @@ BENCHMARK(BM_same_memset)->Apply(FillArgs);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Read by bench/ratios.py: who each routine is measured against, and the
     // largest ratio each may show (where several match, all must hold).
     // The wrapper is every member's second peer, reported but not judged:
@@ -208,8 +196,7 @@ int main(int argc, char** argv)
     benchmark::AddCustomContext("peer:BM_same_memcpy", "BM_memcpy");
     benchmark::AddCustomContext("peer:BM_same_memset", "BM_memset");
     benchmark::AddCustomContext("target:plain", "1.10 ^BM_mem(cpy|set)_s/ @^BM_mem(cpy|set)$");
-    benchmark::AddCustomContext("target:small-copy",
-                                "1.00 ^BM_memcpy_sOpt(Asm|Tc)/size:(1|7|16|31|64)/ @^BM_memcpy$");
+    benchmark::AddCustomContext("target:small-copy", "1.00 ^BM_memcpy_sOpt(Asm|Tc)/size:(1|7|16|31|64)/ @^BM_memcpy$");
     benchmark::AddCustomContext("target:small-fill", "1.00 ^BM_memset_sOpt(Asm|Tc)/size:(1|7|16|31)/ @^BM_memset$");
     benchmark::AddCustomContext("target:large",
                                 "1.02 ^BM_mem(cpy|set)_s(OptAsm|OptTc)?/size:(4096|1048576)/ @^BM_mem(cpy|set)$");

@@ -34,8 +34,8 @@ constexpr int kValues = 8;
 constexpr size_t kBufSize = 256;
 
 const int kInts[kValues] = {7, 123, -45678, 2147483647, 0, 99, -1, 31337};
-const long long kLongs[kValues] = {1234567890123LL, -9223372036854775807LL - 1, 42, 0,
-                                   9223372036854775807LL, -77, 1000000, 4294967296LL};
+const long long kLongs[kValues] = {
+    1234567890123LL, -9223372036854775807LL - 1, 42, 0, 9223372036854775807LL, -77, 1000000, 4294967296LL};
 const double kDoubles[kValues] = {3.14159, -2.5, 0.005, 1234567.891, 0.0, 1e-3, 99.995, -0.125};
 // Addresses as a 64-bit process has them: heap, stack, code, small.
 const void* const kPointers[kValues] = {
@@ -59,44 +59,42 @@ enum Impl { kOurs, kLibc, kStb, kLibcAgain, kFmt, kBaseline, kImpls };
 #define BASELINE_CALL(b, f, ...) ((void)(b), (void)(f), 0)
 #endif
 
-#define CASE_LOOP(body)                                                                 \
-    char b[kBufSize];                                                                   \
-    int i = 0;                                                                          \
-    for (auto _ : state) {                                                              \
-        int r = body;                                                                   \
-        benchmark::DoNotOptimize(r);                                                    \
-        benchmark::ClobberMemory();                                                     \
-        i = (i + 1) & (kValues - 1);                                                    \
+#define CASE_LOOP(body)              \
+    char b[kBufSize];                \
+    int i = 0;                       \
+    for (auto _ : state) {           \
+        int r = body;                \
+        benchmark::DoNotOptimize(r); \
+        benchmark::ClobberMemory();  \
+        i = (i + 1) & (kValues - 1); \
     }
 
-#define FORMAT_CASE(name, printfFormat, fmtFormat, ...)                                             \
-    template <int I>                                                                    \
-    void name(benchmark::State& state)                                                  \
-    {                                                                                   \
-        const char* f = printfFormat;                                                   \
-        benchmark::DoNotOptimize(f);                                                    \
-        if (I == kOurs) {                                                               \
-            CASE_LOOP(snprintf_s(b, kBufSize, kBufSize - 1, f, __VA_ARGS__))            \
-        } else if (I == kLibc || I == kLibcAgain) {                                     \
-            CASE_LOOP(std::snprintf(b, kBufSize, f, __VA_ARGS__))                       \
-        } else if (I == kStb) {                                                         \
-            CASE_LOOP(stbsp_snprintf(b, kBufSize, f, __VA_ARGS__))                      \
-        } else if (I == kFmt) {                                                         \
+#define FORMAT_CASE(name, printfFormat, fmtFormat, ...)                                          \
+    template <int I>                                                                             \
+    void name(benchmark::State& state) {                                                         \
+        const char* f = printfFormat;                                                            \
+        benchmark::DoNotOptimize(f);                                                             \
+        if (I == kOurs) {                                                                        \
+            CASE_LOOP(snprintf_s(b, kBufSize, kBufSize - 1, f, __VA_ARGS__))                     \
+        } else if (I == kLibc || I == kLibcAgain) {                                              \
+            CASE_LOOP(std::snprintf(b, kBufSize, f, __VA_ARGS__))                                \
+        } else if (I == kStb) {                                                                  \
+            CASE_LOOP(stbsp_snprintf(b, kBufSize, f, __VA_ARGS__))                               \
+        } else if (I == kFmt) {                                                                  \
             CASE_LOOP(FmtInto(b, fmt::format_to_n(b, kBufSize - 1, fmtFormat, __VA_ARGS__).out)) \
-        } else {                                                                        \
-            CASE_LOOP(BASELINE_CALL(b, f, __VA_ARGS__))                                 \
-        }                                                                               \
+        } else {                                                                                 \
+            CASE_LOOP(BASELINE_CALL(b, f, __VA_ARGS__))                                          \
+        }                                                                                        \
     }
 
 // What format_to_n leaves to its caller: the terminating NUL and a count.
-inline int FmtInto(char* b, char* end)
-{
+inline int FmtInto(char* b, char* end) {
     *end = '\0';
     return static_cast<int>(end - b);
 }
 
-FORMAT_CASE(LogLine, "%s<%d>: id %d value %d", "{}<{}>: id {} value {}", "veloSetEnable", kInts[i] & 0xFFF,
-            kInts[i], kInts[(i + 3) & (kValues - 1)])
+FORMAT_CASE(LogLine, "%s<%d>: id %d value %d", "{}<{}>: id {} value {}", "veloSetEnable", kInts[i] & 0xFFF, kInts[i],
+            kInts[(i + 3) & (kValues - 1)])
 // {fmt} writes 0x0 where printf's %#x writes 0 for zero; otherwise the same.
 FORMAT_CASE(HexFlagsWidth, "%08x %#x %-10s|%5d", "{:08x} {:#x} {:<10}|{:5}", static_cast<unsigned>(kInts[i]),
             static_cast<unsigned>(kInts[(i + 1) & (kValues - 1)]), "abc", kInts[(i + 2) & (kValues - 1)])
@@ -112,8 +110,7 @@ FORMAT_CASE(General, "%g", "{:g}", kDoubles[i])
 // Wide text has no {fmt} or stb_sprintf form into a narrow buffer; the C
 // library is its peer.
 template <int I>
-void WideString(benchmark::State& state)
-{
+void WideString(benchmark::State& state) {
     const char* f = "%ls";
     benchmark::DoNotOptimize(f);
     if (I == kOurs) {
@@ -131,8 +128,7 @@ void WideString(benchmark::State& state)
 // a variadic entry, a second variadic call that re-passes the value to
 // vsnprintf into a conversion buffer, and the copy out of it, with no
 // parsing at all.
-__attribute__((noinline)) int ForwardOnce(char* b, size_t n, const char* f, ...)
-{
+__attribute__((noinline)) int ForwardOnce(char* b, size_t n, const char* f, ...) {
     va_list ap;
     va_start(ap, f);
     const int r = std::vsnprintf(b, n, f, ap);
@@ -140,8 +136,7 @@ __attribute__((noinline)) int ForwardOnce(char* b, size_t n, const char* f, ...)
     return r;
 }
 
-__attribute__((noinline)) int FormatInto(char* out, size_t n, const char* conversion, ...)
-{
+__attribute__((noinline)) int FormatInto(char* out, size_t n, const char* conversion, ...) {
     va_list ap;
     va_start(ap, conversion);
     const int r = std::vsnprintf(out, n, conversion, ap);
@@ -149,8 +144,7 @@ __attribute__((noinline)) int FormatInto(char* out, size_t n, const char* conver
     return r;
 }
 
-__attribute__((noinline)) int ForwardTwiceBody(char* b, size_t n, const char* f, va_list ap)
-{
+__attribute__((noinline)) int ForwardTwiceBody(char* b, size_t n, const char* f, va_list ap) {
     char conversion[512];
     const int r = FormatInto(conversion, sizeof conversion, f, va_arg(ap, double));
     if (r < 0 || static_cast<size_t>(r) >= n) {
@@ -161,8 +155,7 @@ __attribute__((noinline)) int ForwardTwiceBody(char* b, size_t n, const char* f,
     return r;
 }
 
-__attribute__((noinline)) int ForwardTwice(char* b, size_t n, const char* f, ...)
-{
+__attribute__((noinline)) int ForwardTwice(char* b, size_t n, const char* f, ...) {
     va_list ap;
     va_start(ap, f);
     const int r = ForwardTwiceBody(b, n, f, ap);
@@ -171,8 +164,7 @@ __attribute__((noinline)) int ForwardTwice(char* b, size_t n, const char* f, ...
 }
 
 template <int (*Fn)(char*, size_t, const char*, ...)>
-void FloorFixed2(benchmark::State& state)
-{
+void FloorFixed2(benchmark::State& state) {
     const char* f = "%.2f";
     benchmark::DoNotOptimize(f);
     char b[kBufSize];
@@ -191,17 +183,18 @@ struct Case {
     void (*fn[kImpls])(benchmark::State&);
 };
 
-#define CASE(name, narrowOnly) \
-    {#name, narrowOnly, {name<kOurs>, name<kLibc>, name<kStb>, name<kLibcAgain>, name<kFmt>, name<kBaseline>}}
-const Case kCases[] = {CASE(LogLine, false), CASE(HexFlagsWidth, false), CASE(Int, false),
-                       CASE(LongLong, false), CASE(HexAltLeft, false),  CASE(String40, false),
-                       CASE(Pointer, false),  CASE(Fixed2, false),       CASE(Exp, false),
+#define CASE(name, narrowOnly)                                                                                     \
+    {                                                                                                              \
+#name, narrowOnly, { name<kOurs>, name<kLibc>, name<kStb>, name<kLibcAgain>, name<kFmt>, name<kBaseline> } \
+    }
+const Case kCases[] = {CASE(LogLine, false),  CASE(HexFlagsWidth, false), CASE(Int, false),
+                       CASE(LongLong, false), CASE(HexAltLeft, false),    CASE(String40, false),
+                       CASE(Pointer, false),  CASE(Fixed2, false),        CASE(Exp, false),
                        CASE(General, false),  CASE(WideString, true)};
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // BM_snprintf_again is the C library against itself: its distance from
     // 1.0 is the noise of the run.
     static const char* const families[kImpls] = {"BM_snprintf_s",     "BM_snprintf",        "BM_stbsp_snprintf",
@@ -234,8 +227,9 @@ int main(int argc, char** argv)
     benchmark::AddCustomContext("peer:BM_snprintf_again", "BM_snprintf");
     benchmark::AddCustomContext("peer:BM_forward_once", "BM_snprintf");
     benchmark::AddCustomContext("peer:BM_forward_twice", "BM_snprintf");
-    benchmark::AddCustomContext("target:fmt", "1.00 ^BM_snprintf_s/(LogLine|Int|LongLong|HexAltLeft|String40|Pointer)$ "
-                                              "@^BM_fmt_format_to_n$");
+    benchmark::AddCustomContext("target:fmt",
+                                "1.00 ^BM_snprintf_s/(LogLine|Int|LongLong|HexAltLeft|String40|Pointer)$ "
+                                "@^BM_fmt_format_to_n$");
     benchmark::AddCustomContext("target:wide", "0.50 ^BM_snprintf_s/WideString$ @^BM_snprintf$");
     benchmark::AddCustomContext("target:float", "1.05 ^BM_snprintf_s/(Fixed2|Exp|General)$ @^BM_snprintf$");
     benchmark::Initialize(&argc, argv);

@@ -189,9 +189,7 @@ bool PrepareDevices() {
     return true;
 }
 
-void UseDevice(int entries) {
-    setenv("CAMSCHED_DEVICE_ROOT", g_devices[entries].root.c_str(), 1);
-}
+void UseDevice(int entries) { setenv("CAMSCHED_DEVICE_ROOT", g_devices[entries].root.c_str(), 1); }
 
 bool Load(benchmark::State& state, int entries) {
     UseDevice(entries);
@@ -209,13 +207,9 @@ VeloSetParam SceneRequest() {
     return param;
 }
 
-bool ReadAll(int fd, void* data, size_t size) {
-    return read(fd, data, size) == static_cast<ssize_t>(size);
-}
+bool ReadAll(int fd, void* data, size_t size) { return read(fd, data, size) == static_cast<ssize_t>(size); }
 
-bool WriteAll(int fd, const void* data, size_t size) {
-    return write(fd, data, size) == static_cast<ssize_t>(size);
-}
+bool WriteAll(int fd, const void* data, size_t size) { return write(fd, data, size) == static_cast<ssize_t>(size); }
 
 struct LoadHeap {
     long long retained = -1;   // mallinfo2 after the load, less before
@@ -374,9 +368,7 @@ void CountLoadLines() {
     __android_log_set_logger(DiscardLine);
 }
 
-size_t ReadText(const char* text) {
-    return text == nullptr ? 0 : std::strlen(text);
-}
+size_t ReadText(const char* text) { return text == nullptr ? 0 : std::strlen(text); }
 
 void ReadElements(const tinyxml2::XMLElement* element) {
     for (; element != nullptr; element = element->NextSiblingElement()) {
@@ -526,21 +518,25 @@ public:
         Row("escape early return / mutex lock+unlock", "BM_EscapeEarlyReturn", "BM_MutexLockUnlock", kEscapeBound);
         for (const auto& heap : m_heap) {
             const double ratio = heap.second.first / heap.second.second;
-            std::printf("| heap after InitializeFunc / plain text, %d entries (%.0f / %.0f bytes) | %.2f | %.2f | %s |\n",
-                        heap.first, heap.second.first, heap.second.second, ratio, kHeapBound,
-                        ratio <= kHeapBound ? "ok" : "MISSED");
+            std::printf(
+                "| heap after InitializeFunc / plain text, %d entries (%.0f / %.0f bytes) | %.2f | %.2f | %s |\n",
+                heap.first, heap.second.first, heap.second.second, ratio, kHeapBound,
+                ratio <= kHeapBound ? "ok" : "MISSED");
         }
         for (const auto& peak : m_peak) {
             const double ratio = peak.second.first / peak.second.second;
-            std::printf("| peak heap during InitializeFunc / plain text, %d entries (%.0f / %.0f bytes) | %.2f | %.2f | %s |\n",
-                        peak.first, peak.second.first, peak.second.second, ratio, kPeakHeapBound,
-                        ratio <= kPeakHeapBound ? "ok" : "MISSED");
+            std::printf(
+                "| peak heap during InitializeFunc / plain text, %d entries (%.0f / %.0f bytes) | %.2f | %.2f | %s |\n",
+                peak.first, peak.second.first, peak.second.second, ratio, kPeakHeapBound,
+                ratio <= kPeakHeapBound ? "ok" : "MISSED");
             std::printf("| peak heap of decrypt+parse alone / plain text, %d entries (%.0f bytes) | %.2f | | |\n",
                         peak.first, m_parsePeak.at(peak.first), m_parsePeak.at(peak.first) / peak.second.second);
         }
         if (!m_heap.empty()) {
-            std::printf("\nNot in the heap figures: %zu bytes kept once per process by the cipher library after its "
-                        "first use and the service singleton.\n", g_processOnceBytes);
+            std::printf(
+                "\nNot in the heap figures: %zu bytes kept once per process by the cipher library after its "
+                "first use and the service singleton.\n",
+                g_processOnceBytes);
         }
     }
 
@@ -610,18 +606,29 @@ int main(int argc, char** argv) {
     CountLoadLines();
 
     for (int entries : kSizes)
-        benchmark::RegisterBenchmark("BM_HeapRetained", BM_HeapRetained)->ArgName("entries")->Arg(entries)->Iterations(1);
-    benchmark::RegisterBenchmark("BM_LoadPeakHeap", BM_LoadPeakHeap)->ArgName("entries")->Arg(g_peakEntries)->Iterations(1);
+        benchmark::RegisterBenchmark("BM_HeapRetained", BM_HeapRetained)
+            ->ArgName("entries")
+            ->Arg(entries)
+            ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_LoadPeakHeap", BM_LoadPeakHeap)
+        ->ArgName("entries")
+        ->Arg(g_peakEntries)
+        ->Iterations(1);
     for (int entries : kSizes) {
         benchmark::RegisterBenchmark("BM_DecryptParse", BM_DecryptParse)
-            ->ArgName("entries")->Arg(entries)->Unit(benchmark::kMicrosecond);
+            ->ArgName("entries")
+            ->Arg(entries)
+            ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("BM_Initialize", BM_Initialize)
-            ->ArgName("entries")->Arg(entries)->Unit(benchmark::kMicrosecond);
+            ->ArgName("entries")
+            ->Arg(entries)
+            ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("BM_LoadFloor", BM_LoadFloor)
-            ->ArgName("entries")->Arg(entries)->Unit(benchmark::kMicrosecond);
+            ->ArgName("entries")
+            ->Arg(entries)
+            ->Unit(benchmark::kMicrosecond);
     }
-    for (int entries : kSizes)
-        benchmark::RegisterBenchmark("BM_Enable", BM_Enable)->ArgName("entries")->Arg(entries);
+    for (int entries : kSizes) benchmark::RegisterBenchmark("BM_Enable", BM_Enable)->ArgName("entries")->Arg(entries);
     benchmark::RegisterBenchmark("BM_Disable", BM_Disable)->ArgName("entries")->Arg(480);
     benchmark::RegisterBenchmark("BM_EscapeEarlyReturn", BM_EscapeEarlyReturn);
     benchmark::RegisterBenchmark("BM_MutexLockUnlock", BM_MutexLockUnlock);

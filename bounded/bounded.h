@@ -32,24 +32,26 @@ extern "C" {
 #define SEC_PRINTF_ERROR (-1)
 #define SEC_PRINTF_TRUNCATED (-2)
 
-BOUNDED_EXPORT int memcpy_s(void* dest, size_t destSize, const void* src, size_t count);
-BOUNDED_EXPORT int memcpy_sOptAsm(void* dest, size_t destSize, const void* src, size_t count);
-BOUNDED_EXPORT int memcpy_sOptTc(void* dest, size_t destSize, const void* src, size_t count);
-BOUNDED_EXPORT int memset_s(void* dest, size_t destSize, int fill, size_t count);
-BOUNDED_EXPORT int memset_sOptAsm(void* dest, size_t destSize, int fill, size_t count);
-BOUNDED_EXPORT int memset_sOptTc(void* dest, size_t destSize, int fill, size_t count);
+BOUNDED_EXPORT int memcpy_s(void *dest, size_t destSize, const void *src, size_t count);
+BOUNDED_EXPORT int memcpy_sOptAsm(void *dest, size_t destSize, const void *src, size_t count);
+BOUNDED_EXPORT int memcpy_sOptTc(void *dest, size_t destSize, const void *src, size_t count);
+BOUNDED_EXPORT int memset_s(void *dest, size_t destSize, int fill, size_t count);
+BOUNDED_EXPORT int memset_sOptAsm(void *dest, size_t destSize, int fill, size_t count);
+BOUNDED_EXPORT int memset_sOptTc(void *dest, size_t destSize, int fill, size_t count);
 
-BOUNDED_EXPORT int SecVsnprintfImpl(char* dest, size_t destSize, const char* format, va_list args);
-BOUNDED_EXPORT int snprintf_s(char* dest, size_t destSize, size_t count, const char* format, ...);
-BOUNDED_EXPORT int vsnprintf_s(char* dest, size_t destSize, size_t count, const char* format, va_list args);
-BOUNDED_EXPORT int snprintf_truncated_s(char* dest, size_t destSize, const char* format, ...);
-BOUNDED_EXPORT int vsnprintf_truncated_s(char* dest, size_t destSize, const char* format, va_list args);
+BOUNDED_EXPORT int SecVsnprintfImpl(char *dest, size_t destSize, const char *format, va_list args);
+BOUNDED_EXPORT int snprintf_s(char *dest, size_t destSize, size_t count, const char *format, ...);
+BOUNDED_EXPORT int vsnprintf_s(char *dest, size_t destSize, size_t count, const char *format,
+                               va_list args);
+BOUNDED_EXPORT int snprintf_truncated_s(char *dest, size_t destSize, const char *format, ...);
+BOUNDED_EXPORT int vsnprintf_truncated_s(char *dest, size_t destSize, const char *format,
+                                         va_list args);
 
 /* Exported beside the C library's own; callers that link this library get these. */
-BOUNDED_EXPORT int wctomb(char* s, wchar_t wc);
-BOUNDED_EXPORT int mbtowc(wchar_t* pwc, const char* s, size_t n);
+BOUNDED_EXPORT int wctomb(char *s, wchar_t wc);
+BOUNDED_EXPORT int mbtowc(wchar_t *pwc, const char *s, size_t n);
 
-BOUNDED_EXPORT const char* GetZrTesselVersion(unsigned short* verNumber);
+BOUNDED_EXPORT const char *GetZrTesselVersion(unsigned short *verNumber);
 
 #ifdef __cplusplus
 }

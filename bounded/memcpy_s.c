@@ -63,25 +63,25 @@ SEC_INLINE void SecCopySmall(unsigned char *d, const unsigned char *s, size_t co
 {
     if ((((uintptr_t)d | (uintptr_t)s) & SEC_ALIGN8_MASK) == 0) {
         switch (count) {
-#define SEC_MOVE_CASE(n) \
-    case (n):            \
+#define SEC_MOVE_CASE(n)         \
+    case (n):                    \
         SecMoveFixed(d, s, (n)); \
         return;
             SEC_CASES_1_64(SEC_MOVE_CASE)
 #undef SEC_MOVE_CASE
-        default:
-            return;
+            default:
+                return;
         }
     }
     switch (count) {
-#define SEC_BYTE_CASE(n)        \
-    case (n):                   \
-        d[(n) - 1] = s[(n) - 1]; \
+#define SEC_BYTE_CASE(n)     \
+    case (n):                \
+        d[(n)-1] = s[(n)-1]; \
         SEC_FALLTHROUGH;
         SEC_DOWN_64_1(SEC_BYTE_CASE)
 #undef SEC_BYTE_CASE
-    default:
-        break;
+        default:
+            break;
     }
 }
 
@@ -96,7 +96,8 @@ BOUNDED_EXPORT int memcpy_s(void *dest, size_t destSize, const void *src, size_t
 
 /* The two members with a small-size path differ only in whether they test
  * destSize before succeeding. */
-SEC_INLINE int SecCopyWithSmallPath(void *dest, size_t destSize, const void *src, size_t count, int checkSize)
+SEC_INLINE int SecCopyWithSmallPath(void *dest, size_t destSize, const void *src, size_t count,
+                                    int checkSize)
 {
     if (SEC_LIKELY(SecCopyAccepted(dest, destSize, src, count, checkSize))) {
         if (count <= SEC_COPY_SMALL_MAX) {

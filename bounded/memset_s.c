@@ -32,26 +32,26 @@ SEC_INLINE void SecFillSmall(unsigned char *d, int fill, size_t count)
     if (((uintptr_t)d & SEC_ALIGN8_MASK) == 0) {
         if (fill == 0) {
             switch (count) {
-#define SEC_ZERO_CASE(n) \
-    case (n):            \
+#define SEC_ZERO_CASE(n)          \
+    case (n):                     \
         SecStoreFixed(d, 0, (n)); \
         return;
                 SEC_CASES_1_32(SEC_ZERO_CASE)
 #undef SEC_ZERO_CASE
-            default:
-                return;
+                default:
+                    return;
             }
         }
         if (fill == 0xFF) {
             switch (count) {
-#define SEC_ONES_CASE(n) \
-    case (n):            \
+#define SEC_ONES_CASE(n)                     \
+    case (n):                                \
         SecStoreFixed(d, ~(uint64_t)0, (n)); \
         return;
                 SEC_CASES_1_32(SEC_ONES_CASE)
 #undef SEC_ONES_CASE
-            default:
-                return;
+                default:
+                    return;
             }
         }
     }
@@ -59,12 +59,12 @@ SEC_INLINE void SecFillSmall(unsigned char *d, int fill, size_t count)
     switch (count) {
 #define SEC_BYTE_CASE(n) \
     case (n):            \
-        d[(n) - 1] = c;  \
+        d[(n)-1] = c;    \
         SEC_FALLTHROUGH;
         SEC_DOWN_32_1(SEC_BYTE_CASE)
 #undef SEC_BYTE_CASE
-    default:
-        break;
+        default:
+            break;
     }
 }
 
@@ -79,7 +79,8 @@ BOUNDED_EXPORT int memset_s(void *dest, size_t destSize, int fill, size_t count)
 
 /* The two members with a small-size path differ only in whether they test
  * destSize before succeeding. */
-SEC_INLINE int SecFillWithSmallPath(void *dest, size_t destSize, int fill, size_t count, int checkSize)
+SEC_INLINE int SecFillWithSmallPath(void *dest, size_t destSize, int fill, size_t count,
+                                    int checkSize)
 {
     if (SEC_LIKELY(SecFillAccepted(dest, destSize, count, checkSize))) {
         if (count <= SEC_FILL_SMALL_MAX) {

@@ -160,16 +160,18 @@ SEC_INLINE void SecStoreFixed(unsigned char *d, uint64_t word, size_t n)
  * and compiles to a jump table indexed by count - 1. */
 /* NOLINTNEXTLINE(bugprone-macro-parentheses): b is always a literal */
 #define SEC_CASES_1_8(X, b) X(b + 1) X(b + 2) X(b + 3) X(b + 4) X(b + 5) X(b + 6) X(b + 7) X(b + 8)
-#define SEC_CASES_1_32(X) SEC_CASES_1_8(X, 0) SEC_CASES_1_8(X, 8) SEC_CASES_1_8(X, 16) SEC_CASES_1_8(X, 24)
-#define SEC_CASES_1_64(X) SEC_CASES_1_32(X) SEC_CASES_1_8(X, 32) SEC_CASES_1_8(X, 40) \
-    SEC_CASES_1_8(X, 48) SEC_CASES_1_8(X, 56)
+#define SEC_CASES_1_32(X) \
+    SEC_CASES_1_8(X, 0) SEC_CASES_1_8(X, 8) SEC_CASES_1_8(X, 16) SEC_CASES_1_8(X, 24)
+#define SEC_CASES_1_64(X) \
+    SEC_CASES_1_32(X)     \
+    SEC_CASES_1_8(X, 32) SEC_CASES_1_8(X, 40) SEC_CASES_1_8(X, 48) SEC_CASES_1_8(X, 56)
 
 /* Descending lists for the unrolled byte paths: entering at case n leaves
  * exactly n byte moves before the end of the switch. */
 /* NOLINTNEXTLINE(bugprone-macro-parentheses): t is always a literal */
 #define SEC_DOWN_8(X, t) X(t) X(t - 1) X(t - 2) X(t - 3) X(t - 4) X(t - 5) X(t - 6) X(t - 7)
 #define SEC_DOWN_32_1(X) SEC_DOWN_8(X, 32) SEC_DOWN_8(X, 24) SEC_DOWN_8(X, 16) SEC_DOWN_8(X, 8)
-#define SEC_DOWN_64_1(X) SEC_DOWN_8(X, 64) SEC_DOWN_8(X, 56) SEC_DOWN_8(X, 48) SEC_DOWN_8(X, 40) \
-    SEC_DOWN_32_1(X)
+#define SEC_DOWN_64_1(X) \
+    SEC_DOWN_8(X, 64) SEC_DOWN_8(X, 56) SEC_DOWN_8(X, 48) SEC_DOWN_8(X, 40) SEC_DOWN_32_1(X)
 
 #endif /* CAMSCHED_SEC_FASTPATH_H */

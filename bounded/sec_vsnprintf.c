@@ -17,7 +17,7 @@
 #define SEC_BLOCK_COPY_MIN 33
 
 /* Flags that make an integer argument 64 bits wide. */
-#define SEC_FLAGS_WIDE_INT \
+#define SEC_FLAGS_WIDE_INT                                                                 \
     (SEC_FLAG_LONG | SEC_FLAG_LONGLONG | SEC_FLAG_I64 | SEC_FLAG_PTRDIFF | SEC_FLAG_SIZE | \
      SEC_FLAG_INTMAX)
 
@@ -282,43 +282,41 @@ SEC_INLINE char *SecStoreDigits(char *end, uint64_t v, int radix, const char *di
 /* Reads an integer argument as the length letters ask; d and i give the
  * two's-complement magnitude and set SEC_FLAG_NEGATIVE. */
 
-#define SEC_READ_INTEGER(args, cv, out)                                             \
-    do {                                                                            \
-        unsigned int fl_ = (cv).flags;                                              \
-        int signed_ = (fl_ & SEC_FLAG_SIGNED) != 0;                                 \
-        uint64_t v_;                                                                \
-        if (!(fl_ & SEC_LENGTH_FLAGS)) {                                            \
-            int t_ = va_arg(args, int);                                             \
-            v_ = signed_ ? (uint64_t)(long long)t_ : (uint64_t)(unsigned int)t_;   \
-        } else if (fl_ & SEC_FLAG_POINTER) {                                        \
-            v_ = (uint64_t)(uintptr_t)va_arg(args, void *);                         \
-        } else if (fl_ & (SEC_FLAG_I64 | SEC_FLAG_LONGLONG)) {                      \
-            v_ = (uint64_t)va_arg(args, long long);                                 \
-        } else if (fl_ & SEC_FLAG_LONG) {                                           \
-            v_ = (uint64_t)(long long)va_arg(args, long);                           \
-        } else if (fl_ & SEC_FLAG_CHAR) {                                           \
-            int t_ = va_arg(args, int);                                             \
-            v_ = signed_ ? (uint64_t)(long long)(signed char)t_                     \
-                         : (uint64_t)(unsigned char)t_;                             \
-        } else if (fl_ & SEC_FLAG_SHORT) {                                          \
-            int t_ = va_arg(args, int);                                             \
-            v_ = signed_ ? (uint64_t)(long long)(short)t_                           \
-                         : (uint64_t)(unsigned short)t_;                            \
-        } else if (fl_ & SEC_FLAG_SIZE) {                                           \
-            v_ = (uint64_t)va_arg(args, size_t);                                    \
-        } else if (fl_ & SEC_FLAG_PTRDIFF) {                                        \
-            v_ = (uint64_t)va_arg(args, ptrdiff_t);                                 \
-        } else {                                                                    \
-            v_ = (uint64_t)va_arg(args, intmax_t);                                  \
-        }                                                                           \
-        if (signed_ && (int64_t)v_ < 0) {                                           \
-            (cv).flags |= SEC_FLAG_NEGATIVE;                                        \
-            v_ = 0 - v_;                                                            \
-        }                                                                           \
-        if (!(fl_ & SEC_FLAGS_WIDE_INT)) {                                          \
-            v_ &= UINT32_MAX;                                                       \
-        }                                                                           \
-        (out) = v_;                                                                 \
+#define SEC_READ_INTEGER(args, cv, out)                                                        \
+    do {                                                                                       \
+        unsigned int fl_ = (cv).flags;                                                         \
+        int signed_ = (fl_ & SEC_FLAG_SIGNED) != 0;                                            \
+        uint64_t v_;                                                                           \
+        if (!(fl_ & SEC_LENGTH_FLAGS)) {                                                       \
+            int t_ = va_arg(args, int);                                                        \
+            v_ = signed_ ? (uint64_t)(long long)t_ : (uint64_t)(unsigned int)t_;               \
+        } else if (fl_ & SEC_FLAG_POINTER) {                                                   \
+            v_ = (uint64_t)(uintptr_t)va_arg(args, void *);                                    \
+        } else if (fl_ & (SEC_FLAG_I64 | SEC_FLAG_LONGLONG)) {                                 \
+            v_ = (uint64_t)va_arg(args, long long);                                            \
+        } else if (fl_ & SEC_FLAG_LONG) {                                                      \
+            v_ = (uint64_t)(long long)va_arg(args, long);                                      \
+        } else if (fl_ & SEC_FLAG_CHAR) {                                                      \
+            int t_ = va_arg(args, int);                                                        \
+            v_ = signed_ ? (uint64_t)(long long)(signed char)t_ : (uint64_t)(unsigned char)t_; \
+        } else if (fl_ & SEC_FLAG_SHORT) {                                                     \
+            int t_ = va_arg(args, int);                                                        \
+            v_ = signed_ ? (uint64_t)(long long)(short)t_ : (uint64_t)(unsigned short)t_;      \
+        } else if (fl_ & SEC_FLAG_SIZE) {                                                      \
+            v_ = (uint64_t)va_arg(args, size_t);                                               \
+        } else if (fl_ & SEC_FLAG_PTRDIFF) {                                                   \
+            v_ = (uint64_t)va_arg(args, ptrdiff_t);                                            \
+        } else {                                                                               \
+            v_ = (uint64_t)va_arg(args, intmax_t);                                             \
+        }                                                                                      \
+        if (signed_ && (int64_t)v_ < 0) {                                                      \
+            (cv).flags |= SEC_FLAG_NEGATIVE;                                                   \
+            v_ = 0 - v_;                                                                       \
+        }                                                                                      \
+        if (!(fl_ & SEC_FLAGS_WIDE_INT)) {                                                     \
+            v_ &= UINT32_MAX;                                                                  \
+        }                                                                                      \
+        (out) = v_;                                                                            \
     } while (0)
 
 /* Writes the conversion text for the platform formatter into out (when it
@@ -437,7 +435,8 @@ SEC_INLINE int SecFloatPrepareInline(SecFloatWork *work, SecConversion *cv, cons
             return -1;
         }
     }
-    size_t len = SecBuildFloatConversionText(work->textLocal, sizeof work->textLocal, cv, percent, letter);
+    size_t len =
+        SecBuildFloatConversionText(work->textLocal, sizeof work->textLocal, cv, percent, letter);
     if (len < SEC_TEXT_LOCAL_SIZE) {
         work->convText = work->textLocal;
         return 0;
@@ -493,8 +492,9 @@ int SecFormatFloat(char *out, size_t outSize, const char *convText, ...)
  * would keep of the result, and the byte it gives to its NUL the engine's
  * finish overwrites. Returns 0, having read nothing, when the case is not
  * the common one; the caller then skips the value itself. */
-static SEC_NOINLINE int SecConvertFloatInPlace(SecWriter *w, const SecConversion *cv, const char *percent,
-                                               const char *letter, va_list args)
+static SEC_NOINLINE int SecConvertFloatInPlace(SecWriter *w, const SecConversion *cv,
+                                               const char *percent, const char *letter,
+                                               va_list args)
 {
     const size_t len = (size_t)(letter - percent) + 1;
     if ((cv->flags & (SEC_FLAG_LONG_DOUBLE | SEC_FLAG_LONGLONG)) != 0 || cv->starCount != 0 ||
@@ -572,15 +572,15 @@ static SEC_NOINLINE void SecConvertFloat(SecWriter *w, SecConversion *cv, char *
 
 /* The same, testing first for the two states that most often follow the
  * current one. */
-#define SEC_ENTER(next, s1, l1, s2, l2)                            \
-    do {                                                           \
-        if ((next) == (s1)) {                                      \
-            goto l1;                                               \
-        }                                                          \
-        if ((next) == (s2)) {                                      \
-            goto l2;                                               \
-        }                                                          \
-        SEC_ENTER_ANY(next);                                       \
+#define SEC_ENTER(next, s1, l1, s2, l2) \
+    do {                                \
+        if ((next) == (s1)) {           \
+            goto l1;                    \
+        }                               \
+        if ((next) == (s2)) {           \
+            goto l2;                    \
+        }                               \
+        SEC_ENTER_ANY(next);            \
     } while (0)
 
 /* Ends an action: the parser is in state st and f at the next format byte.
@@ -589,15 +589,15 @@ static SEC_NOINLINE void SecConvertFloat(SecWriter *w, SecConversion *cv, char *
  * conversions write, so only after them can the output have ended; inside a
  * conversion a NUL needs no test of its own, since its class leads to
  * SEC_STATE_INVALID there, the same error as a format that ends too soon. */
-#define SEC_LEAVE_STATE_FOR(st, s1, l1, s2, l2)                    \
-    do {                                                           \
-        state = (st);                                              \
+#define SEC_LEAVE_STATE_FOR(st, s1, l1, s2, l2)                         \
+    do {                                                                \
+        state = (st);                                                   \
         if (((st) == SEC_STATE_TEXT || (st) == SEC_STATE_CONVERSION) && \
-            (*f == '\0' || w.status != SEC_WRITE_OK)) {            \
-            goto end_of_format;                                    \
-        }                                                          \
-        unsigned int next_ = SEC_NEXT_STATE(f, st);                \
-        SEC_ENTER(next_, s1, l1, s2, l2);                          \
+            (*f == '\0' || w.status != SEC_WRITE_OK)) {                 \
+            goto end_of_format;                                         \
+        }                                                               \
+        unsigned int next_ = SEC_NEXT_STATE(f, st);                     \
+        SEC_ENTER(next_, s1, l1, s2, l2);                               \
     } while (0)
 
 /* The second argument, one of the lists below, names the likely states. */
@@ -646,10 +646,10 @@ int SecFormatChecked(char *dest, size_t destSize, const char *format, va_list ar
     /* Indexed by state: every transition of the table is one of these, so
      * leaving a state is one indirect jump rather than a chain of tests. */
     static const void *const secStateLabels[SEC_STATE_COUNT] = {
-        [SEC_STATE_TEXT] = &&on_text,           [SEC_STATE_PERCENT] = &&on_percent,
-        [SEC_STATE_FLAG] = &&on_flag,           [SEC_STATE_WIDTH] = &&on_width,
-        [SEC_STATE_DOT] = &&on_dot,             [SEC_STATE_PRECISION] = &&on_precision,
-        [SEC_STATE_LENGTH] = &&on_length,       [SEC_STATE_CONVERSION] = &&on_conversion,
+        [SEC_STATE_TEXT] = &&on_text,         [SEC_STATE_PERCENT] = &&on_percent,
+        [SEC_STATE_FLAG] = &&on_flag,         [SEC_STATE_WIDTH] = &&on_width,
+        [SEC_STATE_DOT] = &&on_dot,           [SEC_STATE_PRECISION] = &&on_precision,
+        [SEC_STATE_LENGTH] = &&on_length,     [SEC_STATE_CONVERSION] = &&on_conversion,
         [SEC_STATE_INVALID] = &&format_error,
     };
 
@@ -659,7 +659,7 @@ int SecFormatChecked(char *dest, size_t destSize, const char *format, va_list ar
     }
     SEC_LEAVE_STATE(SEC_STATE_TEXT, SEC_AFTER_TEXT);
 
-on_text: {
+on_text : {
     /* A run of text goes out in one piece; each byte still takes its two
      * lookups, and the byte that ends the run is dispatched on them. */
     const unsigned char *run = f;
@@ -679,7 +679,7 @@ on_text: {
     SEC_ENTER_LIKELY(next, SEC_STATE_PERCENT, on_percent, SEC_STATE_TEXT, on_text);
 }
 
-on_percent: {
+on_percent : {
     percent = f;
     ++f;
     state = SEC_STATE_PERCENT;
@@ -769,7 +769,7 @@ on_percent: {
     SEC_ENTER_LIKELY(next, SEC_AFTER_PERCENT);
 }
 
-on_flag: {
+on_flag : {
     /* A run of flags, each byte with its own lookups. */
     unsigned int next;
     do {
@@ -786,7 +786,7 @@ on_flag: {
     SEC_ENTER_LIKELY(next, SEC_AFTER_FLAG);
 }
 
-on_width: {
+on_width : {
     unsigned int next;
     cv.widthFromArg = 0;
     if (*f == '*') {
@@ -827,7 +827,7 @@ on_dot:
     ++f;
     SEC_LEAVE_STATE(SEC_STATE_DOT, SEC_AFTER_DOT);
 
-on_precision: {
+on_precision : {
     unsigned int next;
     cv.precisionFromArg = 0;
     if (*f == '*') {
@@ -858,53 +858,64 @@ on_precision: {
 
 on_length:
     switch (*f) {
-    case 'h':
-        cv.flags |= SEC_FLAG_CHAR_WIDTH_GIVEN;
-        if (f[1] == 'h') {
-            cv.flags |= SEC_FLAG_CHAR;
-            ++f;
-        } else {
-            cv.flags |= SEC_FLAG_SHORT;
-        }
-        break;
-    case 'l':
-        cv.flags |= SEC_FLAG_CHAR_WIDTH_GIVEN;
-        if (f[1] == 'l') {
-            cv.flags |= SEC_FLAG_LONGLONG;
-            ++f;
-        } else {
-            cv.flags |= SEC_FLAG_LONG;
-        }
-        break;
-    case 'L':
-    case 'q': cv.flags |= SEC_FLAG_LONGLONG | SEC_FLAG_LONG_DOUBLE; break;
-    case 'j': cv.flags |= SEC_FLAG_INTMAX; break;
-    case 'z':
-    case 'Z': cv.flags |= SEC_FLAG_SIZE; break;
-    case 't': cv.flags |= SEC_FLAG_PTRDIFF; break;
-    case 'w': cv.flags |= SEC_FLAG_WIDE | SEC_FLAG_CHAR_WIDTH_GIVEN; break;
-    case 'I':
-        cv.flags |= SEC_FLAG_I64;
-        if (f[1] == '6' && f[2] == '4') {
-            f += 2;
-        } else if (f[1] == '3' && f[2] == '2') {
-            cv.flags &= ~SEC_FLAG_I64;
-            f += 2;
-        } else if (f[1] != 'X' && f[1] != 'd' && f[1] != 'i' && f[1] != 'o' && f[1] != 'u' &&
-                   f[1] != 'x') {
-            /* Not a length after all: the conversion so far produces
-             * nothing and the 'I' starts plain text. */
-            SecPutBytes(&w, "I", 1);
-            ++f;
-            SEC_LEAVE_STATE(SEC_STATE_TEXT, SEC_AFTER_TEXT);
-        }
-        break;
-    default: /* 'N' */ break;
+        case 'h':
+            cv.flags |= SEC_FLAG_CHAR_WIDTH_GIVEN;
+            if (f[1] == 'h') {
+                cv.flags |= SEC_FLAG_CHAR;
+                ++f;
+            } else {
+                cv.flags |= SEC_FLAG_SHORT;
+            }
+            break;
+        case 'l':
+            cv.flags |= SEC_FLAG_CHAR_WIDTH_GIVEN;
+            if (f[1] == 'l') {
+                cv.flags |= SEC_FLAG_LONGLONG;
+                ++f;
+            } else {
+                cv.flags |= SEC_FLAG_LONG;
+            }
+            break;
+        case 'L':
+        case 'q':
+            cv.flags |= SEC_FLAG_LONGLONG | SEC_FLAG_LONG_DOUBLE;
+            break;
+        case 'j':
+            cv.flags |= SEC_FLAG_INTMAX;
+            break;
+        case 'z':
+        case 'Z':
+            cv.flags |= SEC_FLAG_SIZE;
+            break;
+        case 't':
+            cv.flags |= SEC_FLAG_PTRDIFF;
+            break;
+        case 'w':
+            cv.flags |= SEC_FLAG_WIDE | SEC_FLAG_CHAR_WIDTH_GIVEN;
+            break;
+        case 'I':
+            cv.flags |= SEC_FLAG_I64;
+            if (f[1] == '6' && f[2] == '4') {
+                f += 2;
+            } else if (f[1] == '3' && f[2] == '2') {
+                cv.flags &= ~SEC_FLAG_I64;
+                f += 2;
+            } else if (f[1] != 'X' && f[1] != 'd' && f[1] != 'i' && f[1] != 'o' && f[1] != 'u' &&
+                       f[1] != 'x') {
+                /* Not a length after all: the conversion so far produces
+                 * nothing and the 'I' starts plain text. */
+                SecPutBytes(&w, "I", 1);
+                ++f;
+                SEC_LEAVE_STATE(SEC_STATE_TEXT, SEC_AFTER_TEXT);
+            }
+            break;
+        default: /* 'N' */
+            break;
     }
     ++f;
     SEC_LEAVE_STATE(SEC_STATE_LENGTH, SEC_AFTER_LENGTH);
 
-on_conversion: {
+on_conversion : {
     unsigned char letter = *f;
     uint64_t value;
     /* The usual letters by tests, which predict better than one jump. */
@@ -927,89 +938,89 @@ on_conversion: {
         goto string;
     }
     switch (letter) {
-    case 'u':
-        cv.radix = 10;
-        goto integer;
-    case 'o':
-        cv.radix = 8;
-        if (cv.flags & SEC_FLAG_ALT) {
-            cv.flags |= SEC_FLAG_OCTAL_ALT;
-        }
-        goto integer;
-    case 'p':
-        cv.radix = 16;
-        cv.digits = secLowerDigits;
-        cv.flags |= SEC_FLAG_POINTER | SEC_FLAG_I64 | SEC_FLAG_ALT;
-        cv.precision = 0;
-        prefix[0] = '0';
-        prefix[1] = 'x';
-        cv.prefixLen = 2;
-        goto integer;
-    case 'C':
-        if (!(cv.flags & SEC_FLAG_CHAR_WIDTH_GIVEN)) {
-            cv.flags |= SEC_FLAG_WIDE;
-        }
-        /* fall through */
-    case 'c': {
-        cv.flags &= ~SEC_FLAG_ZERO;
-        int ch = va_arg(args, int);
-        if (cv.flags & (SEC_FLAG_WIDE | SEC_FLAG_LONG)) {
-            wchar_t wc = (wchar_t)ch;
-            memcpy(buffer, &wc, sizeof wc);
-            cv.textIsWide = 1;
-        } else {
-            buffer[0] = (char)ch;
-        }
-        cv.text = buffer;
-        cv.textLen = 1;
-        goto write_conversion;
-    }
-    case 'S':
-        if (!(cv.flags & SEC_FLAG_CHAR_WIDTH_GIVEN)) {
-            cv.flags |= SEC_FLAG_WIDE;
-        }
-        /* fall through */
-    case 's':
-    string: {
-        cv.flags &= ~SEC_FLAG_ZERO;
-        const void *str = va_arg(args, const void *);
-        size_t len;
-        if (cv.flags & (SEC_FLAG_WIDE | SEC_FLAG_LONG)) {
-            const wchar_t *ws = str != NULL ? (const wchar_t *)str : secNullWideText;
-            len = cv.precision == 0 ? 0 : wcsnlen(ws, (size_t)(unsigned int)cv.precision);
-            cv.text = ws;
-            cv.textIsWide = 1;
-        } else {
-            const char *ns = str != NULL ? (const char *)str : secNullText;
-            if (cv.precision == -1) {
-                len = strlen(ns);
-            } else if (cv.precision <= 0) {
-                len = 0;
-            } else {
-                len = strnlen(ns, (size_t)cv.precision);
+        case 'u':
+            cv.radix = 10;
+            goto integer;
+        case 'o':
+            cv.radix = 8;
+            if (cv.flags & SEC_FLAG_ALT) {
+                cv.flags |= SEC_FLAG_OCTAL_ALT;
             }
-            cv.text = ns;
+            goto integer;
+        case 'p':
+            cv.radix = 16;
+            cv.digits = secLowerDigits;
+            cv.flags |= SEC_FLAG_POINTER | SEC_FLAG_I64 | SEC_FLAG_ALT;
+            cv.precision = 0;
+            prefix[0] = '0';
+            prefix[1] = 'x';
+            cv.prefixLen = 2;
+            goto integer;
+        case 'C':
+            if (!(cv.flags & SEC_FLAG_CHAR_WIDTH_GIVEN)) {
+                cv.flags |= SEC_FLAG_WIDE;
+            }
+            /* fall through */
+        case 'c': {
+            cv.flags &= ~SEC_FLAG_ZERO;
+            int ch = va_arg(args, int);
+            if (cv.flags & (SEC_FLAG_WIDE | SEC_FLAG_LONG)) {
+                wchar_t wc = (wchar_t)ch;
+                memcpy(buffer, &wc, sizeof wc);
+                cv.textIsWide = 1;
+            } else {
+                buffer[0] = (char)ch;
+            }
+            cv.text = buffer;
+            cv.textLen = 1;
+            goto write_conversion;
         }
-        /* Longer than any destination: the bounded writer cuts it. */
-        cv.textLen = len > INT_MAX ? INT_MAX : (int)len;
-        goto write_conversion;
-    }
-    default: { /* e E f F g G */
-        if (SecConvertFloatInPlace(&w, &cv, (const char *)percent, (const char *)f, args)) {
-            (void)va_arg(args, double);
-        } else if (cv.flags & SEC_FLAG_LONG_DOUBLE) {
-            long double v = va_arg(args, long double);
-            SecConvertFloat(&w, &cv, buffer, (const char *)percent, (const char *)f, 0.0, v);
-        } else {
-            double v = va_arg(args, double);
-            SecConvertFloat(&w, &cv, buffer, (const char *)percent, (const char *)f, v, 0.0L);
+        case 'S':
+            if (!(cv.flags & SEC_FLAG_CHAR_WIDTH_GIVEN)) {
+                cv.flags |= SEC_FLAG_WIDE;
+            }
+            /* fall through */
+        case 's':
+        string : {
+            cv.flags &= ~SEC_FLAG_ZERO;
+            const void *str = va_arg(args, const void *);
+            size_t len;
+            if (cv.flags & (SEC_FLAG_WIDE | SEC_FLAG_LONG)) {
+                const wchar_t *ws = str != NULL ? (const wchar_t *)str : secNullWideText;
+                len = cv.precision == 0 ? 0 : wcsnlen(ws, (size_t)(unsigned int)cv.precision);
+                cv.text = ws;
+                cv.textIsWide = 1;
+            } else {
+                const char *ns = str != NULL ? (const char *)str : secNullText;
+                if (cv.precision == -1) {
+                    len = strlen(ns);
+                } else if (cv.precision <= 0) {
+                    len = 0;
+                } else {
+                    len = strnlen(ns, (size_t)cv.precision);
+                }
+                cv.text = ns;
+            }
+            /* Longer than any destination: the bounded writer cuts it. */
+            cv.textLen = len > INT_MAX ? INT_MAX : (int)len;
+            goto write_conversion;
         }
-        ++f;
-        SEC_LEAVE_STATE(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
-    }
+        default: { /* e E f F g G */
+            if (SecConvertFloatInPlace(&w, &cv, (const char *)percent, (const char *)f, args)) {
+                (void)va_arg(args, double);
+            } else if (cv.flags & SEC_FLAG_LONG_DOUBLE) {
+                long double v = va_arg(args, long double);
+                SecConvertFloat(&w, &cv, buffer, (const char *)percent, (const char *)f, 0.0, v);
+            } else {
+                double v = va_arg(args, double);
+                SecConvertFloat(&w, &cv, buffer, (const char *)percent, (const char *)f, v, 0.0L);
+            }
+            ++f;
+            SEC_LEAVE_STATE(SEC_STATE_CONVERSION, SEC_AFTER_CONVERSION);
+        }
     }
 
-integer: {
+integer : {
     /* NOLINTNEXTLINE(bugprone-branch-clone): length types that coincide on LP64 */
     SEC_READ_INTEGER(args, cv, value);
     char *p = bufEnd;
@@ -1054,7 +1065,7 @@ integer: {
     }
 }
 
-write_conversion: {
+write_conversion : {
     /* padCount in 64 bits: textLen + prefixLen overflows an int for a string near INT_MAX long. */
     long long padCount = (long long)cv.width - ((long long)cv.textLen + cv.prefixLen);
     unsigned int fl = cv.flags;
@@ -1084,7 +1095,7 @@ format_error:
     w.status = SEC_WRITE_FAILED;
 /* The format ends here after text or a finished conversion; one that ends
  * inside a conversion meets SEC_STATE_INVALID on its NUL and errs above. */
-end_of_format: {
+end_of_format : {
     int ret;
     if (w.status == SEC_WRITE_OK && w.pos < w.end) {
         *w.pos = '\0';

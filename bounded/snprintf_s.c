@@ -58,8 +58,7 @@ int snprintf_s(char *dest, size_t destSize, size_t count, const char *format, ..
     return ret;
 }
 
-SEC_INLINE int SecVsnprintfTruncatedS(char *dest, size_t destSize, const char *format,
-                                      va_list args)
+SEC_INLINE int SecVsnprintfTruncatedS(char *dest, size_t destSize, const char *format, va_list args)
 {
     if (!SecDestUsable(dest, destSize) || format == NULL) {
         return SecRefuse(dest, destSize);

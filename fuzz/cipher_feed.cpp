@@ -37,8 +37,6 @@ bool CamCipher::DoDecryptFile(const char* path, std::unique_ptr<unsigned char>& 
     return true;
 }
 
-bool CamCipher::DoEncryptFile(const char*, const unsigned char*, unsigned int) {
-    return false;
-}
+bool CamCipher::DoEncryptFile(const char*, const unsigned char*, unsigned int) { return false; }
 
 }  // namespace Sit

@@ -107,28 +107,40 @@ Outcome ModelFill(bool testsSize, uintptr_t dest, size_t destSize, int fill, siz
 
 size_t PickSize(FuzzedDataProvider* fdp, size_t room) {
     switch (fdp->ConsumeIntegral<uint8_t>() % 8) {
-    case 0: return SEC_MAX_LEN;
-    case 1: return SEC_MAX_LEN + 1;
-    case 2: return SIZE_MAX;
-    case 3: return fdp->ConsumeIntegral<size_t>();
-    case 4: return fdp->ConsumeIntegralInRange<size_t>(0, 80);  // around both fast-path thresholds
-    default: return fdp->ConsumeIntegralInRange<size_t>(0, room);
+        case 0:
+            return SEC_MAX_LEN;
+        case 1:
+            return SEC_MAX_LEN + 1;
+        case 2:
+            return SIZE_MAX;
+        case 3:
+            return fdp->ConsumeIntegral<size_t>();
+        case 4:
+            return fdp->ConsumeIntegralInRange<size_t>(0, 80);  // around both fast-path thresholds
+        default:
+            return fdp->ConsumeIntegralInRange<size_t>(0, room);
     }
 }
 
 size_t PickCount(FuzzedDataProvider* fdp, size_t destSize, size_t room) {
     switch (fdp->ConsumeIntegral<uint8_t>() % 8) {
-    case 0: return 0;
-    case 1: return destSize + 1;
-    case 2: return destSize;
-    case 3: return fdp->ConsumeIntegral<size_t>();
-    case 4: return fdp->ConsumeIntegralInRange<size_t>(0, 80);
-    default: return fdp->ConsumeIntegralInRange<size_t>(0, room);
+        case 0:
+            return 0;
+        case 1:
+            return destSize + 1;
+        case 2:
+            return destSize;
+        case 3:
+            return fdp->ConsumeIntegral<size_t>();
+        case 4:
+            return fdp->ConsumeIntegralInRange<size_t>(0, 80);
+        default:
+            return fdp->ConsumeIntegralInRange<size_t>(0, room);
     }
 }
 
-[[noreturn]] void Fail(const char* name, const char* what, size_t destOff, size_t destSize, size_t srcOff,
-                       size_t count, int got, int want) {
+[[noreturn]] void Fail(const char* name, const char* what, size_t destOff, size_t destSize, size_t srcOff, size_t count,
+                       int got, int want) {
     std::fprintf(stderr, "%s: %s (dest +%zu, destSize %zu, src +%zu, count %zu): result %d, model %d\n", name, what,
                  destOff, destSize, srcOff, count, got, want);
     std::abort();

@@ -14,8 +14,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sys/mman.h>
 
-#include <cstdarg>
 #include <clocale>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -50,14 +50,13 @@ struct Args {
     double d[kDoubles];
 };
 
-#define CAMSCHED_G10(a, i)                                                                       \
-    (a).g[(i) + 0], (a).g[(i) + 1], (a).g[(i) + 2], (a).g[(i) + 3], (a).g[(i) + 4], (a).g[(i) + 5], \
-        (a).g[(i) + 6], (a).g[(i) + 7], (a).g[(i) + 8], (a).g[(i) + 9]
-#define CAMSCHED_ARGS(a)                                                                             \
-    (a).d[0], (a).d[1], (a).d[2], (a).d[3], (a).d[4], (a).d[5], (a).d[6], (a).d[7], CAMSCHED_G10(a, 0), \
-        CAMSCHED_G10(a, 10), CAMSCHED_G10(a, 20), CAMSCHED_G10(a, 30), CAMSCHED_G10(a, 40),          \
-        CAMSCHED_G10(a, 50), CAMSCHED_G10(a, 60), CAMSCHED_G10(a, 70), CAMSCHED_G10(a, 80),          \
-        CAMSCHED_G10(a, 90)
+#define CAMSCHED_G10(a, i)                                                                                          \
+    (a).g[(i) + 0], (a).g[(i) + 1], (a).g[(i) + 2], (a).g[(i) + 3], (a).g[(i) + 4], (a).g[(i) + 5], (a).g[(i) + 6], \
+        (a).g[(i) + 7], (a).g[(i) + 8], (a).g[(i) + 9]
+#define CAMSCHED_ARGS(a)                                                                                         \
+    (a).d[0], (a).d[1], (a).d[2], (a).d[3], (a).d[4], (a).d[5], (a).d[6], (a).d[7], CAMSCHED_G10(a, 0),          \
+        CAMSCHED_G10(a, 10), CAMSCHED_G10(a, 20), CAMSCHED_G10(a, 30), CAMSCHED_G10(a, 40), CAMSCHED_G10(a, 50), \
+        CAMSCHED_G10(a, 60), CAMSCHED_G10(a, 70), CAMSCHED_G10(a, 80), CAMSCHED_G10(a, 90)
 
 int Engine(char* dest, size_t destSize, const char* format, ...) {
     va_list ap;
@@ -191,12 +190,14 @@ void Build(FuzzedDataProvider* fdp, Built* b) {
         if (flags & 0x20) spec += '-';  // repeated flags change nothing
 
         const uint8_t widthKind = fdp->ConsumeIntegral<uint8_t>() % 3;  // none, digits, '*'
-        int width = widthKind == 1 ? fdp->ConsumeIntegralInRange<int>(1, 600)
-                                   : widthKind == 2 ? fdp->ConsumeIntegralInRange<int>(-600, 600) : 0;
+        int width = widthKind == 1   ? fdp->ConsumeIntegralInRange<int>(1, 600)
+                    : widthKind == 2 ? fdp->ConsumeIntegralInRange<int>(-600, 600)
+                                     : 0;
         const int cap = isInt ? 512 : floating ? 400 : conv == 's' ? 100 : 20;
         const uint8_t precisionKind = fdp->ConsumeIntegral<uint8_t>() % 4;  // none, '.', digits, '*'
-        const int precision = precisionKind == 2 ? fdp->ConsumeIntegralInRange<int>(0, cap)
-                              : precisionKind == 3 ? fdp->ConsumeIntegralInRange<int>(-3, cap) : 0;
+        const int precision = precisionKind == 2   ? fdp->ConsumeIntegralInRange<int>(0, cap)
+                              : precisionKind == 3 ? fdp->ConsumeIntegralInRange<int>(-3, cap)
+                                                   : 0;
         if (widthKind == 1) {
             spec += std::to_string(width);
         } else if (widthKind == 2) {
@@ -253,8 +254,8 @@ void Build(FuzzedDataProvider* fdp, Built* b) {
 }
 
 void CheckedMode(FuzzedDataProvider* fdp, bool utf8) {
-    const size_t destSize = fdp->ConsumeBool() ? fdp->ConsumeIntegralInRange<size_t>(1, 64)
-                                               : fdp->ConsumeIntegralInRange<size_t>(1, 12000);
+    const size_t destSize =
+        fdp->ConsumeBool() ? fdp->ConsumeIntegralInRange<size_t>(1, 64) : fdp->ConsumeIntegralInRange<size_t>(1, 12000);
     const size_t count = fdp->ConsumeIntegralInRange<size_t>(0, destSize + 8);
     g_utf8 = utf8;
     struct Locale {
@@ -366,8 +367,8 @@ bool TooSlow(const std::string& format) {
 }
 
 void RawMode(FuzzedDataProvider* fdp) {
-    const size_t destSize = fdp->ConsumeBool() ? fdp->ConsumeIntegralInRange<size_t>(1, 32)
-                                               : fdp->ConsumeIntegralInRange<size_t>(1, 4096);
+    const size_t destSize =
+        fdp->ConsumeBool() ? fdp->ConsumeIntegralInRange<size_t>(1, 32) : fdp->ConsumeIntegralInRange<size_t>(1, 4096);
     const char* text = RawText((fdp->ConsumeIntegral<uint8_t>() & 1) == 0);
     if (text == nullptr) return;
     Args args{};

@@ -93,8 +93,8 @@ static_assert(offsetof(VeloSetParam, durationMs) == offsetof(VeloSetParam, appNa
 // calls that take it run one at a time, and it stays held while the Velo
 // service is called, so a slow service holds back every one of them.
 struct SchedVeloEntryTable {
-    uint32_t size;          // set to 64
-    uint8_t reserved[12];   // left as the host wrote it
+    uint32_t size;         // set to 64
+    uint8_t reserved[12];  // left as the host wrote it
     // Loads and decrypts the configuration. 0 on success or when already
     // initialised (nothing is read again); -1 when the file cannot be loaded
     // or the actuator fails. Takes the lock. Until it succeeds, enable and
@@ -161,7 +161,7 @@ enum VeloCmdIdEnum : int32_t {
 constexpr uint32_t kLastBasicScene = VELO_MODE_QRSCAN_CLOSE;
 
 // Tag ids with a meaning of their own to the actuator.
-constexpr int32_t kTagDuration = 98;   // "VELO_TAG_SETCONIFG_DURATION"
+constexpr int32_t kTagDuration = 98;  // "VELO_TAG_SETCONIFG_DURATION"
 constexpr int32_t kTagLCpuMax = 1;
 constexpr int32_t kTagMCpuMax = 4;
 constexpr int32_t kTagBCpuMax = 7;

@@ -43,13 +43,13 @@ int schedVeloImpl::EnablePerfMode(sceneMode mode) {
     const char* cmdName = it->second.second.c_str();
     int arg = kBoostStart;
     if (veloEvent(cmdId, "", 1, &arg) != 0) {
-        VELO_LOGW("BoostSceneMode: %d, veloCmdIdStr: %s, veloCmdId: %d, boost failed!!!",
-                  static_cast<int>(mode), cmdName, cmdId);
+        VELO_LOGW("BoostSceneMode: %d, veloCmdIdStr: %s, veloCmdId: %d, boost failed!!!", static_cast<int>(mode),
+                  cmdName, cmdId);
         return -1;
     }
     // Spelling and spacing of these lines are what log readers search for.
-    VELO_LOGI("BoostSceneMode: %d, veloCmdIdStr: %s, veloCmdId: %d, boost sucessful!",
-              static_cast<int>(mode), cmdName, cmdId);
+    VELO_LOGI("BoostSceneMode: %d, veloCmdIdStr: %s, veloCmdId: %d, boost sucessful!", static_cast<int>(mode), cmdName,
+              cmdId);
     return 0;
 }
 
@@ -64,13 +64,13 @@ int schedVeloImpl::DisablePerfMode(sceneMode mode) {
     const char* cmdName = it->second.second.c_str();
     int arg = kBoostEnd;
     if (veloEvent(cmdId, "", 1, &arg) != 0) {
-        VELO_LOGW("BoostSceneMode: %d, veloCmdIdStr: %s, veloCmdId: %d, release failed!!!",
-                  static_cast<int>(mode), cmdName, cmdId);
+        VELO_LOGW("BoostSceneMode: %d, veloCmdIdStr: %s, veloCmdId: %d, release failed!!!", static_cast<int>(mode),
+                  cmdName, cmdId);
         return -1;
     }
     // Two blanks and no comma after the scene, unlike the start's line; log readers rely on both.
-    VELO_LOGI("BoostSceneMode: %d  veloCmdIdStr: %s, veloCmdId: %d, release sucessful!",
-              static_cast<int>(mode), cmdName, cmdId);
+    VELO_LOGI("BoostSceneMode: %d  veloCmdIdStr: %s, veloCmdId: %d, release sucessful!", static_cast<int>(mode),
+              cmdName, cmdId);
     return 0;
 }
 
@@ -103,9 +103,9 @@ int schedVeloImpl::EnablePerfMode(const xmlOutputInfo& info, unsigned long long&
         for (int i = 0; i < count; ++i) {
             int id = ids[i];
             const std::string tagName = param->GetParamStrByID(id);
-            VELO_LOGI("the final setting of (%d) (src %s --> def %s) (src %d --> cor %d) is :{%s (id %d) <=====> value %d}.",
-                      i, sceneName.c_str(), defaultName.c_str(), level, correction, tagName.c_str(), ids[i],
-                      values[i]);
+            VELO_LOGI(
+                "the final setting of (%d) (src %s --> def %s) (src %d --> cor %d) is :{%s (id %d) <=====> value %d}.",
+                i, sceneName.c_str(), defaultName.c_str(), level, correction, tagName.c_str(), ids[i], values[i]);
         }
     } else {
         VELO_LOGI("the final setting of (src %s --> def %s) (src %d --> cor %d)", sceneName.c_str(),
@@ -123,9 +123,7 @@ int schedVeloImpl::EnablePerfMode(const xmlOutputInfo& info, unsigned long long&
     return 0;
 }
 
-int schedVeloImpl::DisablePerfMode(unsigned long long handle) const {
-    return PerfRelease(handle);
-}
+int schedVeloImpl::DisablePerfMode(unsigned long long handle) const { return PerfRelease(handle); }
 
 int schedVeloImpl::PerfRelease(unsigned long long /*handle*/) const {
     // The release covers whatever is configured; the handle's value does not matter.

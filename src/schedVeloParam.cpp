@@ -24,9 +24,7 @@ bool IsTrue(const XMLAttribute* attribute) {
 }
 
 // As "%d" writes it: at most 11 characters from `at` on; returns their end.
-char* AppendInt(char* at, int32_t number) {
-    return std::to_chars(at, at + 11, number).ptr;
-}
+char* AppendInt(char* at, int32_t number) { return std::to_chars(at, at + 11, number).ptr; }
 
 // As "%d" writes it.
 void AppendInt(std::string& text, int32_t number) {
@@ -62,9 +60,7 @@ void Wipe(unsigned char* data, size_t length) {
 
 }  // namespace
 
-schedVeloPlainText::~schedVeloPlainText() {
-    Release();
-}
+schedVeloPlainText::~schedVeloPlainText() { Release(); }
 
 bool schedVeloPlainText::Decrypt(const char* path) {
     Release();
@@ -257,8 +253,7 @@ void schedVeloParam::ParserThermalTag(XMLElement* temperature) {
     const XMLAttribute* name = temperature != nullptr ? temperature->FirstAttribute() : nullptr;
     XMLElement* first = temperature != nullptr ? temperature->FirstChildElement() : nullptr;
     if (name == nullptr || first == nullptr) {
-        VELO_LOGE("temperatureName: %p thermalTagLevel: %p", static_cast<const void*>(name),
-                  static_cast<void*>(first));
+        VELO_LOGE("temperatureName: %p thermalTagLevel: %p", static_cast<const void*>(name), static_cast<void*>(first));
         if (temperature != nullptr) Notify(LoadEvent::TemperatureRejected, temperature);
         return;
     }
@@ -293,9 +288,7 @@ void schedVeloParam::ParserThermalTag(XMLElement* temperature) {
     }
 }
 
-bool schedVeloParam::IsUseXMLParam() {
-    return m_useXmlParam;
-}
+bool schedVeloParam::IsUseXMLParam() { return m_useXmlParam; }
 
 void schedVeloParam::DataStructChange() {
     m_paramTree.clear();
@@ -352,8 +345,7 @@ void schedVeloParam::DataStructChange() {
     }
 
     for (const auto& temperature : m_temperatureLevelMap) {
-        VELO_LOGI("enable: %d level: %d temperation: %d", m_temperatureEnable, temperature.second,
-                  temperature.first);
+        VELO_LOGI("enable: %d level: %d temperation: %d", m_temperatureEnable, temperature.second, temperature.first);
     }
 }
 
@@ -396,8 +388,8 @@ void schedVeloParam::GetParamFromParameterTree(xmlInputInfo& key, xmlOutputInfo*
         VELO_LOGI("new levle is %d, old levle is %d", -1, key.thermalLevel);
     }
     if (chosen == -1) {
-        VELO_LOGE("%s new levle is %d, old levle is %d tempLevel: %d not find, pls check it!!!",
-                  key.sceneName.c_str(), -1, key.thermalLevel, -1);
+        VELO_LOGE("%s new levle is %d, old levle is %d tempLevel: %d not find, pls check it!!!", key.sceneName.c_str(),
+                  -1, key.thermalLevel, -1);
         VELO_LOGE("%s new levle is %d, old levle is %d not find, pls check it!!!", key.sceneName.c_str(), -1,
                   key.thermalLevel);
         return;
@@ -411,8 +403,7 @@ void schedVeloParam::GetParamFromParameterTree(xmlInputInfo& key, xmlOutputInfo*
             return;
         }
     }
-    VELO_LOGE("%s new levle is %d, old levle is %d not find, pls check it!!!", key.sceneName.c_str(), chosen,
-              chosen);
+    VELO_LOGE("%s new levle is %d, old levle is %d not find, pls check it!!!", key.sceneName.c_str(), chosen, chosen);
 }
 
 // "temperation" is the name hosts and log readers know this by.

@@ -8,9 +8,7 @@
 namespace ZrVeloSched {
 namespace {
 
-bool Contains(const std::string& name, const char* word) {
-    return name.find(word) != std::string::npos;
-}
+bool Contains(const std::string& name, const char* word) { return name.find(word) != std::string::npos; }
 
 }  // namespace
 

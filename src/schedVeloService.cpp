@@ -37,9 +37,7 @@ constexpr char kPropThirdPartyApp[] = "vendor.debug.camera.sched.third.partyapp"
 constexpr char kPropUnset[] = "false";
 constexpr size_t kPropBufferSize = 256;
 
-bool IsBasicScene(sceneMode mode) {
-    return static_cast<uint32_t>(mode) <= kLastBasicScene;
-}
+bool IsBasicScene(sceneMode mode) { return static_cast<uint32_t>(mode) <= kLastBasicScene; }
 
 }  // namespace
 
@@ -82,29 +80,17 @@ void schedVeloService::UnInitialize() {
     if (m_isInitialized) m_isInitialized = false;
 }
 
-bool schedVeloService::IsUseVeloEnabled() const {
-    return m_isUseVeloEnabled;
-}
+bool schedVeloService::IsUseVeloEnabled() const { return m_isUseVeloEnabled; }
 
-std::string schedVeloService::GetSceneModeStr() {
-    return m_sceneModeStr;
-}
+std::string schedVeloService::GetSceneModeStr() { return m_sceneModeStr; }
 
-std::string schedVeloService::GetDefaultSceneModeStr() {
-    return m_defaultSceneModeStr;
-}
+std::string schedVeloService::GetDefaultSceneModeStr() { return m_defaultSceneModeStr; }
 
-int schedVeloService::GetThermalLevel() {
-    return m_currentLevel;
-}
+int schedVeloService::GetThermalLevel() { return m_currentLevel; }
 
-int schedVeloService::GetCorrectionLevel() {
-    return m_correctionLevel;
-}
+int schedVeloService::GetCorrectionLevel() { return m_correctionLevel; }
 
-bool schedVeloService::IsDebugLogEnable() {
-    return m_isDebugLogEnable;
-}
+bool schedVeloService::IsDebugLogEnable() { return m_isDebugLogEnable; }
 
 int schedVeloService::veloEnable(VeloSetParam& param) {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -222,9 +208,11 @@ void schedVeloService::GetXMLParam(std::string& sceneName, int& level, PerRequst
     for (const OutputInfo& setting : out.params) {
         p.outputInfo.params.push_back(setting);
         if (m_isDebugLogEnable) {
-            VELO_LOGI("scenemode: %s thermalLevel: %d input Level: %d enable: %d durationMs: %d {size: %d (ID: %d value: %d)}",
-                      in.sceneName.c_str(), level, in.thermalLevel, out.enable ? 1 : 0, out.durationMs,
-                      static_cast<int>(p.outputInfo.params.size()), setting.id, setting.value);
+            VELO_LOGI(
+                "scenemode: %s thermalLevel: %d input Level: %d enable: %d durationMs: %d {size: %d (ID: %d value: "
+                "%d)}",
+                in.sceneName.c_str(), level, in.thermalLevel, out.enable ? 1 : 0, out.durationMs,
+                static_cast<int>(p.outputInfo.params.size()), setting.id, setting.value);
         }
     }
     if (!m_isDebugLogEnable) {
@@ -397,29 +385,19 @@ bool schedVeloService::RealTimeDetectionEscape(unsigned int count) {
     return true;
 }
 
-int InitializeFunc() {
-    return schedVeloService::GetInstance()->Initialize();
-}
+int InitializeFunc() { return schedVeloService::GetInstance()->Initialize(); }
 
-bool IsUseVeloEnabledFunc() {
-    return schedVeloService::GetInstance()->IsUseVeloEnabled();
-}
+bool IsUseVeloEnabledFunc() { return schedVeloService::GetInstance()->IsUseVeloEnabled(); }
 
-int veloEnableFunc(VeloSetParam& param) {
-    return schedVeloService::GetInstance()->veloEnable(param);
-}
+int veloEnableFunc(VeloSetParam& param) { return schedVeloService::GetInstance()->veloEnable(param); }
 
-int veloDisableFunc(VeloSetParam& param) {
-    return schedVeloService::GetInstance()->veloHostDisable(param);
-}
+int veloDisableFunc(VeloSetParam& param) { return schedVeloService::GetInstance()->veloHostDisable(param); }
 
 bool RealTimeDetectionEscapeFunc(unsigned int count) {
     return schedVeloService::GetInstance()->RealTimeDetectionEscape(count);
 }
 
-void UnInitializeFunc() {
-    schedVeloService::GetInstance()->UnInitialize();
-}
+void UnInitializeFunc() { schedVeloService::GetInstance()->UnInitialize(); }
 
 }  // namespace ZrVeloSched
 

@@ -25,8 +25,8 @@ bool Expect(const char* call, int result) {
 }
 
 bool TableIsFilled(const SchedVeloEntryTable& t) {
-    return t.size == sizeof(SchedVeloEntryTable) && t.InitializeFunc && t.IsUseVeloEnabledFunc &&
-           t.veloEnableFunc && t.veloDisableFunc && t.RealTimeDetectionEscapeFunc && t.UnInitializeFunc;
+    return t.size == sizeof(SchedVeloEntryTable) && t.InitializeFunc && t.IsUseVeloEnabledFunc && t.veloEnableFunc &&
+           t.veloDisableFunc && t.RealTimeDetectionEscapeFunc && t.UnInitializeFunc;
 }
 
 // One session: open the camera, preview, close. Whatever was enabled is

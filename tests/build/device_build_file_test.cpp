@@ -137,8 +137,8 @@ private:
 // ------------------------------------------------------------ the CMake side
 
 struct CMakeLibrary {
-    std::set<std::string> sources;  // relative to the source root
-    std::set<std::string> bounded;  // the bounds-checked routines among them
+    std::set<std::string> sources;      // relative to the source root
+    std::set<std::string> bounded;      // the bounds-checked routines among them
     std::set<std::string> testSources;  // of the suites the device test module runs
     std::vector<std::string> links;
     std::vector<std::string> linkOptions;
@@ -242,9 +242,12 @@ TEST_F(DeviceBuildFile, ListsNothingElse) {
 TEST_F(DeviceBuildFile, LinksTheLibrariesCMakeLinks) {
     // CMake target -> device module. Threads come with bionic.
     const std::map<std::string, std::string> device_name = {
-        {"camsched::tinyxml2", "libtinyxml2"}, {"camsched::liblog", "liblog"},
-        {"cutils", "libcutils"},               {"lumenperf_client", "liblumenperf_client"},
-        {"c_CamCipher", "libc_CamCipher"},     {"Threads::Threads", ""},
+        {"camsched::tinyxml2", "libtinyxml2"},
+        {"camsched::liblog", "liblog"},
+        {"cutils", "libcutils"},
+        {"lumenperf_client", "liblumenperf_client"},
+        {"c_CamCipher", "libc_CamCipher"},
+        {"Threads::Threads", ""},
         // The project's own compile options; the device build states its cflags.
         {"camsched_options", ""},
     };
@@ -296,8 +299,10 @@ TEST_F(DeviceBuildFile, ConfigurationIsInstalledWhereTheLibraryReadsIt) {
     ASSERT_EQ(Of(*config, "src").size(), 1u);
     // Partition, then etc/, the relative path and the installed name.
     std::string partition = "/system";
-    if (Of(*config, "device_specific") == std::vector<std::string>{"true"}) partition = "/odm";
-    else if (Of(*config, "vendor") == std::vector<std::string>{"true"}) partition = "/vendor";
+    if (Of(*config, "device_specific") == std::vector<std::string>{"true"})
+        partition = "/odm";
+    else if (Of(*config, "vendor") == std::vector<std::string>{"true"})
+        partition = "/vendor";
     std::string path = partition + "/etc/";
     for (const std::string& rel : Of(*config, "relative_install_path")) path += rel + "/";
     const std::vector<std::string> filename = Of(*config, "filename");

@@ -33,8 +33,8 @@ namespace Sit {
 // Same allocation contract as the device library: new[], one NUL after the
 // bytes, nothing owned on failure.
 __attribute__((visibility("default"))) bool CamCipher::DoDecryptFile(const char* path,
-                                                                       std::unique_ptr<unsigned char>& data,
-                                                                       unsigned int* length) {
+                                                                     std::unique_ptr<unsigned char>& data,
+                                                                     unsigned int* length) {
     if (length == nullptr) return false;
     *length = 0;
     if (data) return false;
@@ -52,7 +52,7 @@ __attribute__((visibility("default"))) bool CamCipher::DoDecryptFile(const char*
 }
 
 __attribute__((visibility("default"))) bool CamCipher::DoEncryptFile(const char* path, const unsigned char* data,
-                                                                       unsigned int length) {
+                                                                     unsigned int length) {
     if (path == nullptr || (data == nullptr && length != 0) || length > kMaxPlainLength) return false;
     FILE* file = std::fopen(path, "wb");
     if (file == nullptr) return false;

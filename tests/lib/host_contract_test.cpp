@@ -8,9 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <clocale>
-#include <cstdlib>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -191,8 +191,9 @@ TEST_F(RoutineLogTest, ErrorLinesOfTheExampleConfiguration) {
                   "not find, pls check it!!!",
                   "GetParamFromParameterTree: backAICapturePreview new levle is -1, old levle is 0 not find, pls "
                   "check it!!!"}));
-    EXPECT_TRUE(log.Has("EnablePerfMode", "the final setting of (src backAICapturePreview --> def "
-                                          "defaultSceneModeHint) (src 0 --> cor 0)"));
+    EXPECT_TRUE(log.Has("EnablePerfMode",
+                        "the final setting of (src backAICapturePreview --> def "
+                        "defaultSceneModeHint) (src 0 --> cor 0)"));
     ASSERT_EQ(Disable(11), 0);
 
     // A temperature between the file's steps: the built-in steps decide.

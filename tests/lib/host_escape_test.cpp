@@ -66,7 +66,8 @@ TEST_F(EscapeTest, ReappliesTheLatestSceneAtTheNewLevelOnce) {
     EXPECT_EQ(velo.Calls(), Join(Release(), {kBackLevel0}));
     EXPECT_TRUE(log.Has("RealTimeDetectionEscape", "m_currentLevel: 1", ANDROID_LOG_INFO));
     EXPECT_TRUE(log.Has("veloDisable", "frontNormalPreview process veloDisable OK"));
-    EXPECT_TRUE(log.Has("EnablePerfMode", "the final setting of (src backNormalPreview --> def None) (src 1 --> cor 0)"));
+    EXPECT_TRUE(
+        log.Has("EnablePerfMode", "the final setting of (src backNormalPreview --> def None) (src 1 --> cor 0)"));
 
     velo.Clear();
     EXPECT_FALSE(Escape(256));
@@ -153,8 +154,8 @@ TEST_F(EscapeTest, AfterUnInitializeItFailsAtTheRelease) {
     EXPECT_FALSE(Escape(128));
     EXPECT_TRUE(velo.Calls().empty());
     EXPECT_EQ(TextsOf("veloDisable"), std::vector<std::string>{"Schedveloservice init failed !!!"});
-    EXPECT_TRUE(log.Has("RealTimeDetectionEscape", "process trigger escape failed, and please check it!!!",
-                        ANDROID_LOG_ERROR));
+    EXPECT_TRUE(
+        log.Has("RealTimeDetectionEscape", "process trigger escape failed, and please check it!!!", ANDROID_LOG_ERROR));
 }
 
 TEST_F(EscapeTest, ExtendedThirdPartyNameIsReappliedWithItsDuration) {

@@ -75,9 +75,11 @@ TEST_F(SceneTest, ConfiguredEnableLogsTheLookupAndLevels) {
     EXPECT_EQ(Enable(9), 0);
     EXPECT_TRUE(log.Has("veloSetEnable", "isPowerHint 1 modeID 9", ANDROID_LOG_INFO));
     EXPECT_TRUE(log.Has("GetXMLParam", "levelValue: 0 sceneMode: frontNormalPreview enable: 1 size 2"));
-    EXPECT_TRUE(log.Has("GetXMLParam", "scenemode: frontNormalPreview thermalLevel: 0 input Level: 0 enable: 1 durationMs: 0"));
+    EXPECT_TRUE(
+        log.Has("GetXMLParam", "scenemode: frontNormalPreview thermalLevel: 0 input Level: 0 enable: 1 durationMs: 0"));
     EXPECT_TRUE(log.Has("veloSetEnable", "current level: 0 correction Level: 0", ANDROID_LOG_INFO));
-    EXPECT_TRUE(log.Has("EnablePerfMode", "the final setting of (src frontNormalPreview --> def None) (src 0 --> cor 0)"));
+    EXPECT_TRUE(
+        log.Has("EnablePerfMode", "the final setting of (src frontNormalPreview --> def None) (src 0 --> cor 0)"));
     EXPECT_TRUE(log.Has("EnablePerfMode", "handle: 1 process veloSetConfig OK"));
 }
 
@@ -131,25 +133,26 @@ TEST_P(DurationTest, DefaultOverrideAndLimit) {
         EXPECT_EQ(velo.Calls(), std::vector<VeloCall>{Config({98, 11}, {c.sentMs, 7})});
     } else {
         EXPECT_TRUE(velo.Calls().empty());
-        EXPECT_TRUE(log.Has("veloSetEnable",
-                            std::string(c.forcedName) + " enable : 1 size: 1 durationMs: 10001 app: app , please check it!!! ",
-                            ANDROID_LOG_ERROR));
+        EXPECT_TRUE(
+            log.Has("veloSetEnable",
+                    std::string(c.forcedName) + " enable : 1 size: 1 durationMs: 10001 app: app , please check it!!! ",
+                    ANDROID_LOG_ERROR));
     }
     for (const std::string& text : TextsOf("veloSetEnable")) EXPECT_NE(text.rfind("isPowerHint", 0), 0u) << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Durations, DurationTest,
-                         ::testing::Values(DurationCase{"plainZero", 0, 0, 1000}, DurationCase{"plainZero", 500, 0, 500},
-                                           DurationCase{"plainLong", 0, 0, 2000}, DurationCase{"plainLong", 500, 0, 500},
-                                           DurationCase{"plainNeg", 0, 0, 1000}, DurationCase{"plainLong", -5, 0, -5},
-                                           DurationCase{"plainZero", 10000, 0, 10000},
-                                           DurationCase{"plainZero", 10001, -1, 0},
-                                           DurationCase{"plainOver", 0, -1, 0}, DurationCase{"plainOver", 500, 0, 500}),
-                         [](const ::testing::TestParamInfo<DurationCase>& info) {
-                             const int ms = info.param.requestMs;
-                             return std::string(info.param.forcedName) + "_request" +
-                                    (ms < 0 ? "Minus" + std::to_string(-ms) : std::to_string(ms));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Durations, DurationTest,
+    ::testing::Values(DurationCase{"plainZero", 0, 0, 1000}, DurationCase{"plainZero", 500, 0, 500},
+                      DurationCase{"plainLong", 0, 0, 2000}, DurationCase{"plainLong", 500, 0, 500},
+                      DurationCase{"plainNeg", 0, 0, 1000}, DurationCase{"plainLong", -5, 0, -5},
+                      DurationCase{"plainZero", 10000, 0, 10000}, DurationCase{"plainZero", 10001, -1, 0},
+                      DurationCase{"plainOver", 0, -1, 0}, DurationCase{"plainOver", 500, 0, 500}),
+    [](const ::testing::TestParamInfo<DurationCase>& info) {
+        const int ms = info.param.requestMs;
+        return std::string(info.param.forcedName) + "_request" +
+               (ms < 0 ? "Minus" + std::to_string(-ms) : std::to_string(ms));
+    });
 
 // Backs docs/integration.md, "The six functions": the fall-back to "defaultSceneModeHint".
 TEST_F(SceneTest, MissingOrDisabledEntryFallsBackToTheDefaultHint) {
@@ -159,8 +162,10 @@ TEST_F(SceneTest, MissingOrDisabledEntryFallsBackToTheDefaultHint) {
         EXPECT_EQ(Enable(scene), 0) << scene;
         EXPECT_EQ(velo.Calls(), std::vector<VeloCall>{kDefaultLevel0}) << scene;
     }
-    EXPECT_TRUE(log.Has("EnablePerfMode", "the final setting of (src None --> def defaultSceneModeHint) (src 0 --> cor 0)"));
-    EXPECT_TRUE(log.Has("GetXMLParam", "scenemode: defaultSceneModeHint thermalLevel: 0 input Level: 0 enable: 1 durationMs: 0"));
+    EXPECT_TRUE(
+        log.Has("EnablePerfMode", "the final setting of (src None --> def defaultSceneModeHint) (src 0 --> cor 0)"));
+    EXPECT_TRUE(log.Has("GetXMLParam",
+                        "scenemode: defaultSceneModeHint thermalLevel: 0 input Level: 0 enable: 1 durationMs: 0"));
 }
 
 TEST_F(SceneTest, ForcedUnknownNameFallsBackToTheEmptyName) {
@@ -202,8 +207,8 @@ TEST_F(SceneTest, ThirdPartyAppIsLookedUpByApplicationName) {
         EXPECT_EQ(velo.Calls(), std::vector<VeloCall>{c.sent}) << c.app;
         const std::string key = "thirdPartyApp::" + c.app;
         EXPECT_TRUE(log.Has("veloEnable", key + " process veloEnable OK")) << c.app;
-        EXPECT_TRUE(log.Has("EnablePerfMode", "the final setting of (src " + key + " --> def " + c.defaultName +
-                                                  ") (src 0 --> cor 0)"))
+        EXPECT_TRUE(log.Has("EnablePerfMode",
+                            "the final setting of (src " + key + " --> def " + c.defaultName + ") (src 0 --> cor 0)"))
             << c.app;
         EXPECT_TRUE(log.Has("veloSetEnable", "isPowerHint 1 modeID 57")) << c.app;
         EXPECT_EQ(Disable(p), 0);
@@ -236,8 +241,8 @@ TEST_F(SceneTest, SecondEnableReplacesWithoutRelease) {
 TEST_F(SceneTest, DisableWithNothingAppliedReleasesNothing) {
     EXPECT_EQ(Disable(9), 0);
     EXPECT_TRUE(velo.Calls().empty());
-    EXPECT_EQ(TextsOf("veloDisable"),
-              (std::vector<std::string>{"PerfHandle: 0 please check it !!!", "frontNormalPreview process veloDisable OK"}));
+    EXPECT_EQ(TextsOf("veloDisable"), (std::vector<std::string>{"PerfHandle: 0 please check it !!!",
+                                                                "frontNormalPreview process veloDisable OK"}));
 }
 
 // Backs docs/integration.md, "The six functions" and "When the service refuses or is down": a refused
@@ -292,10 +297,11 @@ TEST_F(SceneTest, VerboseLogListsEachSettingAtEveryStage) {
     SetProp(kPropLog, "1");
     EXPECT_EQ(Enable(9), 0);
     EXPECT_EQ(TextsOf("GetXMLParam"),
-              (std::vector<std::string>{
-                  "levelValue: 0 sceneMode: frontNormalPreview enable: 1 size 2",
-                  "scenemode: frontNormalPreview thermalLevel: 0 input Level: 0 enable: 1 durationMs: 0 {size: 1 (ID: 1 value: 1800)}",
-                  "scenemode: frontNormalPreview thermalLevel: 0 input Level: 0 enable: 1 durationMs: 0 {size: 2 (ID: 6 value: 1200)}"}));
+              (std::vector<std::string>{"levelValue: 0 sceneMode: frontNormalPreview enable: 1 size 2",
+                                        "scenemode: frontNormalPreview thermalLevel: 0 input Level: 0 enable: 1 "
+                                        "durationMs: 0 {size: 1 (ID: 1 value: 1800)}",
+                                        "scenemode: frontNormalPreview thermalLevel: 0 input Level: 0 enable: 1 "
+                                        "durationMs: 0 {size: 2 (ID: 6 value: 1200)}"}));
     EXPECT_TRUE(log.Has("veloSetEnable", "id 1 value 1800"));
     EXPECT_TRUE(log.Has("veloSetEnable", "id 6 value 1200"));
     const std::string head = "the final setting of (";

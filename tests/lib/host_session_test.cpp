@@ -138,7 +138,8 @@ bool SessionTest::CheckBelief(int step) {
     m_service.Restart();
     log.Clear();
     if (calls.empty() && result == 0 && !m_state.configApplied) return true;
-    if (calls.size() == 1 && IsCloseRequest(calls[0]) && calls[0].result == kProbeCode && result == kProbeCode) return true;
+    if (calls.size() == 1 && IsCloseRequest(calls[0]) && calls[0].result == kProbeCode && result == kProbeCode)
+        return true;
     ADD_FAILURE() << "step " << step << " after " << m_where << ": the service holds "
                   << (m_state.configApplied ? "a configuration" : "nothing") << ", the next disable sends "
                   << Describe(calls) << " and returns " << result;
@@ -236,8 +237,8 @@ bool SessionTest::Step(int step) {
     m_where = what.str();
     log.Clear();
     if (!ok) {
-        ADD_FAILURE() << "step " << step << " (" << m_where << "): the result does not say what the service did: "
-                      << Describe(m_service.Calls());
+        ADD_FAILURE() << "step " << step << " (" << m_where
+                      << "): the result does not say what the service did: " << Describe(m_service.Calls());
         return false;
     }
     return CheckBelief(step);
@@ -291,9 +292,7 @@ INSTANTIATE_TEST_SUITE_P(Session, SessionSeedTest,
 // tenth step (a refused request for panoramaPreview's fallback while
 // another configuration was applied) left that configuration applied with
 // nothing to release it, and earlier steps had reported refusals as 0.
-TEST_F(SessionTest, Seed7KeepsTheReleaseOfARefusedReplacement) {
-    EXPECT_EQ(Run(7, 0.1, 200), -1);
-}
+TEST_F(SessionTest, Seed7KeepsTheReleaseOfARefusedReplacement) { EXPECT_EQ(Run(7, 0.1, 200), -1); }
 
 }  // namespace
 }  // namespace camsched_test

@@ -39,7 +39,8 @@ TEST_F(ThermalTest, TreeFallsBackToALowerConfiguredLevel) {
     EXPECT_EQ(Enable(10), 0);
     EXPECT_EQ(velo.Calls(), std::vector<VeloCall>{kBackLevel0});
     EXPECT_TRUE(log.Has("veloSetEnable", "current level: 2 correction Level: 0"));
-    EXPECT_TRUE(log.Has("EnablePerfMode", "the final setting of (src backNormalPreview --> def None) (src 2 --> cor 0)"));
+    EXPECT_TRUE(
+        log.Has("EnablePerfMode", "the final setting of (src backNormalPreview --> def None) (src 2 --> cor 0)"));
 }
 
 TEST_F(ThermalTest, DefaultRetryAsksAtTheRequestedLevel) {
@@ -48,7 +49,8 @@ TEST_F(ThermalTest, DefaultRetryAsksAtTheRequestedLevel) {
     Load(Temperature(true, {{1, 0}}));
     EXPECT_EQ(Enable(19), 0);
     EXPECT_EQ(velo.Calls(), std::vector<VeloCall>{Config({98, 3}, {0, 800})});
-    EXPECT_TRUE(log.Has("GetXMLParam", "scenemode: defaultSceneModeHint thermalLevel: 1 input Level: 1 enable: 1 durationMs: 0"));
+    EXPECT_TRUE(log.Has("GetXMLParam",
+                        "scenemode: defaultSceneModeHint thermalLevel: 1 input Level: 1 enable: 1 durationMs: 0"));
 }
 
 TEST_F(ThermalTest, DisabledFileTableIsIgnored) {
@@ -73,7 +75,8 @@ TEST_F(ThermalTest, LevelsAboveSevenAreRefused) {
         } else {
             EXPECT_EQ(Enable(9), -1);
             EXPECT_TRUE(velo.Calls().empty());
-            EXPECT_TRUE(log.Has("TemperatureMapLevel", "level exceeds the maximum number of xml(7) !!!", ANDROID_LOG_ERROR));
+            EXPECT_TRUE(
+                log.Has("TemperatureMapLevel", "level exceeds the maximum number of xml(7) !!!", ANDROID_LOG_ERROR));
             EXPECT_TRUE(TextsOf("veloSetEnable").empty());
         }
     }
@@ -106,8 +109,8 @@ TEST_P(ForcedTemperatureTest, BuiltInStepsWhenTheFileHasNone) {
     EXPECT_EQ(Enable(9), 0);
     // Scene 9 is configured at levels 0 and 1; higher levels fall back to 1.
     EXPECT_EQ(velo.Calls(), std::vector<VeloCall>{c.level == 0 ? kFrontLevel0 : kFrontLevel1});
-    EXPECT_TRUE(log.Has("veloSetEnable", "current level: " + std::to_string(c.level) + " correction Level: " +
-                                             std::to_string(c.level == 0 ? 0 : 1)));
+    EXPECT_TRUE(log.Has("veloSetEnable", "current level: " + std::to_string(c.level) +
+                                             " correction Level: " + std::to_string(c.level == 0 ? 0 : 1)));
     if (c.chosen == nullptr) {
         EXPECT_EQ(FallbackLines(), 0u);
         return;
@@ -121,11 +124,11 @@ TEST_P(ForcedTemperatureTest, BuiltInStepsWhenTheFileHasNone) {
                         ANDROID_LOG_ERROR));
 }
 
-INSTANTIATE_TEST_SUITE_P(Temperatures, ForcedTemperatureTest,
-                         ::testing::Values(ForcedCase{"256", 1, nullptr}, ForcedCase{"300", 1, "map temperature is 256"},
-                                           ForcedCase{"800", 3, "map temperature is 768"},
-                                           ForcedCase{"2000", 6, "map temperature is 1536"}),
-                         [](const ::testing::TestParamInfo<ForcedCase>& info) { return "t" + std::string(info.param.temperature); });
+INSTANTIATE_TEST_SUITE_P(
+    Temperatures, ForcedTemperatureTest,
+    ::testing::Values(ForcedCase{"256", 1, nullptr}, ForcedCase{"300", 1, "map temperature is 256"},
+                      ForcedCase{"800", 3, "map temperature is 768"}, ForcedCase{"2000", 6, "map temperature is 1536"}),
+    [](const ::testing::TestParamInfo<ForcedCase>& info) { return "t" + std::string(info.param.temperature); });
 
 using DebugPropertyTest = ConfiguredHostTest;
 
@@ -185,8 +188,8 @@ TEST_F(DebugPropertyTest, PrintSwitchAddsTheThermalLine) {
     SetProp(kPropTemperature, "300");
     SetProp(kPropIsPrint, "1");
     EXPECT_EQ(Enable(9), 0);
-    EXPECT_TRUE(log.Has("TemperatureMapLevel", "frontNormalPreview temperatureLevel: 300 m_currentLevel: 1",
-                        ANDROID_LOG_INFO));
+    EXPECT_TRUE(
+        log.Has("TemperatureMapLevel", "frontNormalPreview temperatureLevel: 300 m_currentLevel: 1", ANDROID_LOG_INFO));
     SetProp(kPropIsPrint, "0");
     log.Clear();
     EXPECT_EQ(Enable(9), 0);
@@ -225,7 +228,8 @@ TEST_F(DebugPropertyTest, ForcedThirdPartyWithoutEntryFallsBackToTheEmptyName) {
     EXPECT_EQ(Enable(9, "host"), -1);
     EXPECT_TRUE(velo.Calls().empty());
     EXPECT_TRUE(log.Has("veloSetEnable", " enable : 0 size: 0 durationMs: 1000 app: host , please check it!!! "));
-    EXPECT_FALSE(log.Has("GetXMLParam", "scenemode: defaultSceneModeHint thermalLevel: 0 input Level: 0 enable: 1 durationMs: 0"));
+    EXPECT_FALSE(log.Has("GetXMLParam",
+                         "scenemode: defaultSceneModeHint thermalLevel: 0 input Level: 0 enable: 1 durationMs: 0"));
 }
 
 // Backs docs/integration.md, "Debug properties": basic scenes, disables and the escape never read them.

@@ -181,8 +181,7 @@ TEST_F(CamCipherTest, AnyAlteredByteIsRefused) {
 TEST_F(CamCipherTest, TruncatedOrExtendedFileIsRefused) {
     ASSERT_TRUE(Encrypt(OnHost(kDevicePath), std::string(40, 'p')));
     const std::string image = ReadFile(OnHost(kDevicePath));
-    const size_t cuts[] = {0, 3, 4, 5, 16, 17, kOverhead - 1, kOverhead, image.size() - 16,
-                           image.size() - 1};
+    const size_t cuts[] = {0, 3, 4, 5, 16, 17, kOverhead - 1, kOverhead, image.size() - 16, image.size() - 1};
     for (size_t cut : cuts) {
         SCOPED_TRACE("cut at " + std::to_string(cut));
         ASSERT_TRUE(WriteFile(OnHost("/odm/cut"), image.substr(0, cut)));
@@ -293,8 +292,8 @@ TEST_F(CamCipherTest, AbsolutePathsResolveUnderTheDeviceRoot) {
 TEST_F(CamCipherTest, DotDotCannotLeaveTheDeviceRoot) {
     // A real file just outside the root, so a refusal is not a missing file.
     ASSERT_TRUE(Encrypt(dir / "outside.xml", "<outside/>"));
-    const char* refused[] = {"/../outside.xml", "/odm/../../outside.xml", "/odm/etc/..", "..",
-                             "../outside.xml", "odm/../../outside.xml", "/odm/..//../outside.xml"};
+    const char* refused[] = {"/../outside.xml",       "/odm/../../outside.xml", "/odm/etc/..", "..", "../outside.xml",
+                             "odm/../../outside.xml", "/odm/..//../outside.xml"};
     for (const char* path : refused) {
         SCOPED_TRACE(path);
         log.Clear();
@@ -336,8 +335,8 @@ TEST_F(CamCipherTest, BadArgumentsAreRefusedSafely) {
     EXPECT_EQ(d.length, 0u);
     EXPECT_FALSE(d.dataNull);
 
-    EXPECT_FALSE(CamCipher::DoEncryptFile((dir / "no/such/dir/file").c_str(),
-                                          reinterpret_cast<const unsigned char*>("x"), 1));
+    EXPECT_FALSE(
+        CamCipher::DoEncryptFile((dir / "no/such/dir/file").c_str(), reinterpret_cast<const unsigned char*>("x"), 1));
 }
 
 TEST_F(CamCipherTest, EncryptionReplacesTheFileWholeAndLeavesNoScraps) {

@@ -1,7 +1,7 @@
+#include <android/log.h>
 #include <cutils/properties.h>
 #include <cutils/properties_host.h>
 #include <gtest/gtest.h>
-#include <android/log.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -166,11 +166,13 @@ TEST_F(PropertiesTest, SeedFileIsReadLineByLine) {
                           "dup=second\n"
                           "gone=soon\n"
                           "gone=\n"
-                          "long=" + std::string(92, 'x') + "\n"
-                          "bad key=1\n"
-                          "=nameless\n"
-                          "#commented.out=1\n"
-                          "last.line.without.newline=9"));
+                          "long=" +
+                              std::string(92, 'x') +
+                              "\n"
+                              "bad key=1\n"
+                              "=nameless\n"
+                              "#commented.out=1\n"
+                              "last.line.without.newline=9"));
     setenv("CAMSCHED_PROPERTY_FILE", path.c_str(), 1);
     LogCapture log;
     property_host_reload();
@@ -222,8 +224,7 @@ TEST_F(PropertiesTest, ConcurrentReadersSeeWholeValues) {
     std::atomic<bool> stop{false};
     std::atomic<int> torn{0};
     std::thread writer([&] {
-        for (int i = 0; i < 2000; ++i)
-            property_set(kKey, (i % 2 ? longValue : shortValue).c_str());
+        for (int i = 0; i < 2000; ++i) property_set(kKey, (i % 2 ? longValue : shortValue).c_str());
         stop = true;
     });
     std::vector<std::thread> readers;

@@ -1,7 +1,7 @@
-#include <lumenperf_client.h>
-#include <lumenperf_host.h>
 #include <android/log.h>
 #include <gtest/gtest.h>
+#include <lumenperf_client.h>
+#include <lumenperf_host.h>
 
 #include <atomic>
 #include <chrono>
@@ -40,16 +40,8 @@ struct Recorder {
 
     static void Observe(void* user, const VeloHostCall* call) {
         auto* self = static_cast<Recorder*>(user);
-        Seen s{call->kind,
-               call->first,
-               call->pkg ? call->pkg : "",
-               call->pkg == nullptr,
-               call->count,
-               {},
-               {},
-               call->a == nullptr,
-               call->b == nullptr,
-               call->a,
+        Seen s{call->kind,  call->first, call->pkg ? call->pkg : "", call->pkg == nullptr, call->count,
+               {},          {},          call->a == nullptr,         call->b == nullptr,   call->a,
                call->result};
         for (int i = 0; i < call->count; ++i) {
             s.a.push_back(call->a[i]);
@@ -315,8 +307,7 @@ TEST_F(VeloClientTest, CallsFromManyThreadsAreEachAnsweredOnce) {
     constexpr int kRefusals = 50;
     for (int i = 0; i < kRefusals; ++i) veloHostQueueResult(9);
     std::atomic<int> observed{0};
-    veloHostSetObserver([](void* user, const VeloHostCall*) { ++*static_cast<std::atomic<int>*>(user); },
-                        &observed);
+    veloHostSetObserver([](void* user, const VeloHostCall*) { ++*static_cast<std::atomic<int>*>(user); }, &observed);
     std::atomic<int> refusedSeen{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {

@@ -143,8 +143,9 @@ TEST_F(InitializedImplTest, SummaryLineNamesScenesAndLevelsFromTheService) {
     EXPECT_EQ(impl->EnablePerfMode(xmlOutputInfo{true, 0, true, {{6, 1}}}, handle), 0);
     // A fresh service: empty names, levels 0.
     EXPECT_TRUE(log.Has("EnablePerfMode", "the final setting of (src  --> def ) (src 0 --> cor 0)", ANDROID_LOG_INFO));
-    EXPECT_EQ(log.Count("EnablePerfMode", "the final setting of (0) (src  --> def ) (src 0 --> cor 0) is :"
-                                          "{VELO_TAG_SETCONIFG_DURATION (id 98) <=====> value 0}."),
+    EXPECT_EQ(log.Count("EnablePerfMode",
+                        "the final setting of (0) (src  --> def ) (src 0 --> cor 0) is :"
+                        "{VELO_TAG_SETCONIFG_DURATION (id 98) <=====> value 0}."),
               0u);
 }
 
@@ -158,7 +159,8 @@ TEST_F(InitializedImplTest, VerboseLinesNameEveryEntryIncludingUnknownIds) {
     EXPECT_EQ(impl->EnablePerfMode(xmlOutputInfo{true, 700, false, {{10000, 5}, {18, 6}}}, handle), 0);
     const std::string prefix = "the final setting of (";
     const std::string scenes = ") (src  --> def ) (src 0 --> cor 0) is :{";
-    EXPECT_TRUE(log.Has("EnablePerfMode", prefix + "0" + scenes + "VELO_TAG_SETCONIFG_DURATION (id 98) <=====> value 700}."));
+    EXPECT_TRUE(
+        log.Has("EnablePerfMode", prefix + "0" + scenes + "VELO_TAG_SETCONIFG_DURATION (id 98) <=====> value 700}."));
     EXPECT_TRUE(log.Has("EnablePerfMode", prefix + "1" + scenes + "VELO_TAG_SUB_SWITCH (id 10000) <=====> value 5}."));
     EXPECT_TRUE(log.Has("EnablePerfMode", prefix + "2" + scenes + " (id 18) <=====> value 6}."));
     EXPECT_FALSE(log.Has("EnablePerfMode", "the final setting of (src  --> def ) (src 0 --> cor 0)"));

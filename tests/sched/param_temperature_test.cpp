@@ -92,17 +92,18 @@ TEST_P(LevelNameTest, LevelFollowsEighteenCharacters) {
     EXPECT_TRUE(log.Has("ParserThermalTag", "id: " + std::to_string(c.level) + " value: 55", kInfo));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Param, LevelNameTest,
-    ::testing::Values(LevelNameCase{"Digit", "VELO_THERMAL_LEVEL4", 4},
-                      LevelNameCase{"TwoDigits", "VELO_THERMAL_LEVEL12", 12},
-                      LevelNameCase{"PrefixNotExamined", "abcdefghijklmnopqr3", 3},
-                      LevelNameCase{"SuffixReadLikeAtoi", "VELO_THERMAL_LEVEL5x", 5},
-                      LevelNameCase{"SuffixNotANumber", "VELO_THERMAL_LEVELx", 0},
-                      LevelNameCase{"ExactlyEighteen", "VELO_THERMAL_LEVEL", 0},
-                      LevelNameCase{"Seventeen", "VELO_THERMAL_LEVE", 0},
-                      LevelNameCase{"Short", "L", 0}),
-    [](const ::testing::TestParamInfo<LevelNameCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Param, LevelNameTest,
+                         ::testing::Values(LevelNameCase{"Digit", "VELO_THERMAL_LEVEL4", 4},
+                                           LevelNameCase{"TwoDigits", "VELO_THERMAL_LEVEL12", 12},
+                                           LevelNameCase{"PrefixNotExamined", "abcdefghijklmnopqr3", 3},
+                                           LevelNameCase{"SuffixReadLikeAtoi", "VELO_THERMAL_LEVEL5x", 5},
+                                           LevelNameCase{"SuffixNotANumber", "VELO_THERMAL_LEVELx", 0},
+                                           LevelNameCase{"ExactlyEighteen", "VELO_THERMAL_LEVEL", 0},
+                                           LevelNameCase{"Seventeen", "VELO_THERMAL_LEVE", 0},
+                                           LevelNameCase{"Short", "L", 0}),
+                         [](const ::testing::TestParamInfo<LevelNameCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(TemperatureTest, SiblingsAfterTemperatureAddEmptyEntries) {
     // A second, enabled table and a scene after the first table add nothing.
@@ -117,14 +118,14 @@ TEST_F(TemperatureTest, SiblingsAfterTemperatureAddEmptyEntries) {
     }
     EXPECT_FALSE(param->IsTemperatureEnabled());
     EXPECT_EQ((std::map<int32_t, int32_t>{{40, 1}}), param->TemperatureLevelMap());
-    EXPECT_EQ((std::vector<std::string>{"temperatureParamsize: 1", "temperatureParamsize: 0",
-                                        "temperatureParamsize: 0"}),
-              [&] {
-                  std::vector<std::string> out;
-                  for (const std::string& t : Texts("DataStructChange", kInfo))
-                      if (t.compare(0, 21, "temperatureParamsize:") == 0) out.push_back(t);
-                  return out;
-              }());
+    EXPECT_EQ(
+        (std::vector<std::string>{"temperatureParamsize: 1", "temperatureParamsize: 0", "temperatureParamsize: 0"}),
+        [&] {
+            std::vector<std::string> out;
+            for (const std::string& t : Texts("DataStructChange", kInfo))
+                if (t.compare(0, 21, "temperatureParamsize:") == 0) out.push_back(t);
+            return out;
+        }());
 }
 
 TEST_F(TemperatureTest, TableIsLoggedInTemperatureOrder) {
@@ -156,16 +157,14 @@ TEST_P(TagNameTest, NamesTheTag) {
     EXPECT_EQ(GetParam().id, id);
 }
 
-INSTANTIATE_TEST_SUITE_P(Param, TagNameTest,
-                         ::testing::Values(TagNameCase{10000, "VELO_TAG_SUB_SWITCH"},
-                                           TagNameCase{98, "VELO_TAG_SETCONIFG_DURATION"},
-                                           TagNameCase{6, "VELO_TAG_B_CPU_MIN"}, TagNameCase{0, "VELO_TAG_L_CPU_MIN"},
-                                           TagNameCase{145, "VELO_TAG_MAX"}, TagNameCase{18, ""},
-                                           TagNameCase{146, ""}, TagNameCase{-1, ""}),
-                         [](const ::testing::TestParamInfo<TagNameCase>& info) {
-                             return (info.param.id < 0 ? "Minus" + std::to_string(-info.param.id)
-                                                       : std::to_string(info.param.id));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Param, TagNameTest,
+    ::testing::Values(TagNameCase{10000, "VELO_TAG_SUB_SWITCH"}, TagNameCase{98, "VELO_TAG_SETCONIFG_DURATION"},
+                      TagNameCase{6, "VELO_TAG_B_CPU_MIN"}, TagNameCase{0, "VELO_TAG_L_CPU_MIN"},
+                      TagNameCase{145, "VELO_TAG_MAX"}, TagNameCase{18, ""}, TagNameCase{146, ""}, TagNameCase{-1, ""}),
+    [](const ::testing::TestParamInfo<TagNameCase>& info) {
+        return (info.param.id < 0 ? "Minus" + std::to_string(-info.param.id) : std::to_string(info.param.id));
+    });
 
 }  // namespace
 }  // namespace camsched_test

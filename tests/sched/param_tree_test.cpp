@@ -163,8 +163,8 @@ TEST_F(TreeTest, OnlySevenMatchesOfferCandidates) {
 }
 
 TEST_F(TreeTest, RepeatedLevelsUseUpCandidatePlaces) {
-    ASSERT_EQ(0, Load(Config(Scene("vantoaA", {0, 1, 2, 3}, 1) + Scene("vantoaB", {0, 1, 2}, 2) +
-                             Scene("vantoaC", {5}, 3))));
+    ASSERT_EQ(
+        0, Load(Config(Scene("vantoaA", {0, 1, 2, 3}, 1) + Scene("vantoaB", {0, 1, 2}, 2) + Scene("vantoaC", {5}, 3))));
     int level = 7;
     xmlOutputInfo out;
     ASSERT_TRUE(Lookup("vantoaD", level, out));
@@ -250,18 +250,17 @@ TEST_P(NameMatchTest, AnswersAtItsLevel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Param, NameMatchTest,
-    ::testing::Values(
-        MatchCase{"VantoaAnywhere", "thirdPartyApp::com.vantoa.camera", "vantoaLive", true},
-        MatchCase{"VantoaWordAlone", "vantoa", "xxvantoayy", true},
-        MatchCase{"PelmiraAnywhere", "thirdPartyApp::pelmira", "com.pelmira.video", true},
-        MatchCase{"VantoaPartOfWord", "vantoaLive", "vanto", false},
-        MatchCase{"VantoaOtherPart", "vantoaLive", "antoaLive", false},
-        MatchCase{"VantoaCaseSensitive", "vantoaLive", "VantoaLive", false},
-        MatchCase{"PelmiraPartOfWord", "pelmiraApp", "pelmir", false},
-        MatchCase{"VantoaIsNotPelmira", "vantoaApp", "pelmiraApp", false},
-        MatchCase{"PelmiraIsNotVantoa", "pelmiraApp", "vantoaApp", false},
-        MatchCase{"OtherNamesExactOnly", "thirdPartyApp::com.other", "thirdPartyApp::com.othe", false},
-        MatchCase{"PrefixIsNotMatch", "backNormalPreview", "backNormal", false}),
+    ::testing::Values(MatchCase{"VantoaAnywhere", "thirdPartyApp::com.vantoa.camera", "vantoaLive", true},
+                      MatchCase{"VantoaWordAlone", "vantoa", "xxvantoayy", true},
+                      MatchCase{"PelmiraAnywhere", "thirdPartyApp::pelmira", "com.pelmira.video", true},
+                      MatchCase{"VantoaPartOfWord", "vantoaLive", "vanto", false},
+                      MatchCase{"VantoaOtherPart", "vantoaLive", "antoaLive", false},
+                      MatchCase{"VantoaCaseSensitive", "vantoaLive", "VantoaLive", false},
+                      MatchCase{"PelmiraPartOfWord", "pelmiraApp", "pelmir", false},
+                      MatchCase{"VantoaIsNotPelmira", "vantoaApp", "pelmiraApp", false},
+                      MatchCase{"PelmiraIsNotVantoa", "pelmiraApp", "vantoaApp", false},
+                      MatchCase{"OtherNamesExactOnly", "thirdPartyApp::com.other", "thirdPartyApp::com.othe", false},
+                      MatchCase{"PrefixIsNotMatch", "backNormalPreview", "backNormal", false}),
     [](const ::testing::TestParamInfo<MatchCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TreeTest, LooseMatchesTieBreakByTreeOrder) {

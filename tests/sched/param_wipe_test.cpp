@@ -21,7 +21,7 @@ namespace {
 
 struct Watch {
     bool armed = false;
-    size_t size = 0;            // the block the double allocates: text plus its NUL
+    size_t size = 0;  // the block the double allocates: text plus its NUL
     void* block = nullptr;
     bool released = false;
     bool releasedAsArray = false;
@@ -104,14 +104,13 @@ TEST_P(WipeTest, DecryptedTextIsZeroWhenReleased) {
     EXPECT_TRUE(g_watch.zero) << "released with the plain text still in it";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Param, WipeTest,
-    ::testing::Values(WipeCase{"Loaded", Config(Scene("s", {0})), 0},
-                      WipeCase{"Malformed", "<c><scence></c>", -1},
-                      WipeCase{"NoRootElement", "<?xml version=\"1.0\"?>", -1},
-                      WipeCase{"NoScence", Config(""), -1},
-                      WipeCase{"NoUseSwitch", "<c>" + Scene("s", {0}) + "</c>", -1}),
-    [](const ::testing::TestParamInfo<WipeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Param, WipeTest,
+                         ::testing::Values(WipeCase{"Loaded", Config(Scene("s", {0})), 0},
+                                           WipeCase{"Malformed", "<c><scence></c>", -1},
+                                           WipeCase{"NoRootElement", "<?xml version=\"1.0\"?>", -1},
+                                           WipeCase{"NoScence", Config(""), -1},
+                                           WipeCase{"NoUseSwitch", "<c>" + Scene("s", {0}) + "</c>", -1}),
+                         [](const ::testing::TestParamInfo<WipeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace camsched_test

@@ -126,11 +126,31 @@ xmlOutputInfo Untouched() { return xmlOutputInfo{true, -4242, true, {{-1, -1}}};
 // case of their first letter, names that are prefixes of one another, and
 // the empty name.
 const std::vector<std::string> kNamePool = {
-    "alpha", "alphab", "alp", "nightVideoPreview", "", "thirdPartyApp::com.example.cam",
-    "Vantoa", "vanto", "antoa", "vantopelmir", "Pelmira", "elmira", "vanpelmiratoa",
-    "vantoa", "com.vantoa.camera", "thirdPartyApp::com.vantoa.cam", "xvantoa", "vantoavantoa",
-    "pelmira", "thirdPartyApp::pelmira", "pelmiraPro", "apelmira",
-    "vantoapelmira", "pelmira.vantoa", "thirdPartyApp::vantoa::pelmira",
+    "alpha",
+    "alphab",
+    "alp",
+    "nightVideoPreview",
+    "",
+    "thirdPartyApp::com.example.cam",
+    "Vantoa",
+    "vanto",
+    "antoa",
+    "vantopelmir",
+    "Pelmira",
+    "elmira",
+    "vanpelmiratoa",
+    "vantoa",
+    "com.vantoa.camera",
+    "thirdPartyApp::com.vantoa.cam",
+    "xvantoa",
+    "vantoavantoa",
+    "pelmira",
+    "thirdPartyApp::pelmira",
+    "pelmiraPro",
+    "apelmira",
+    "vantoapelmira",
+    "pelmira.vantoa",
+    "thirdPartyApp::vantoa::pelmira",
 };
 // Asked for but never configured.
 const std::vector<std::string> kRequestOnly = {"zzz", "my.vantoa.app", "pelmira-only-asked", "vantoa+pelmira"};
@@ -186,8 +206,9 @@ protected:
             return false;
         }
         if (want.lines != got.lines) {
-            ADD_FAILURE() << what << ": log lines differ\n" << ::testing::PrintToString(got.lines)
-                          << "\nexpected\n" << ::testing::PrintToString(want.lines);
+            ADD_FAILURE() << what << ": log lines differ\n"
+                          << ::testing::PrintToString(got.lines) << "\nexpected\n"
+                          << ::testing::PrintToString(want.lines);
             return false;
         }
         return true;
@@ -276,8 +297,8 @@ TEST_F(PerfIndexTest, ReloadAnswersFromTheNewFileOnly) {
     using camsched_gen::Scene;
     using camsched_gen::Thermal;
     const Thermal gpu{"0", {{"VELO_TAG_GPU_MIN", 1}}};
-    ASSERT_EQ(0, Load(camsched_gen::ConfigXml({Scene{"alpha", "true", 0, {gpu}}, Scene{"com.vantoa.x", "true", 0, {gpu}}},
-                                              nullptr)));
+    ASSERT_EQ(0, Load(camsched_gen::ConfigXml(
+                     {Scene{"alpha", "true", 0, {gpu}}, Scene{"com.vantoa.x", "true", 0, {gpu}}}, nullptr)));
     ASSERT_TRUE(ExpectSame("alpha", 0));
     ASSERT_TRUE(ExpectSame("my.vantoa.app", 0));
 

@@ -79,10 +79,10 @@ TEST_F(PerfLoadTest, UnusualSceneNamesLogAsTheirFormat) {
     };
     ExpectLoadLines(camsched_gen::ConfigXml(scenes, nullptr));
     EXPECT_EQ(6u, param->ParamTree().size());
-    EXPECT_TRUE(log.Has("DataStructChange",
-                        "size is: 6 " + std::string(300, 'n') +
-                            " - 3 enable 1 durationMs 2000 size 2 (id 1 value -1804800)",
-                        ANDROID_LOG_INFO));
+    EXPECT_TRUE(
+        log.Has("DataStructChange",
+                "size is: 6 " + std::string(300, 'n') + " - 3 enable 1 durationMs 2000 size 2 (id 1 value -1804800)",
+                ANDROID_LOG_INFO));
 }
 
 // The lines are written whole, not formatted: one longer than the log's
@@ -98,8 +98,8 @@ TEST_F(PerfLoadTest, OverlongLineIsCutAsAFormattedLineIs) {
     for (const LogLine& l : log.Lines("ZrVeloSched"))
         if (l.function == "DataStructChange" && l.text.compare(0, 8, "size is:") == 0) written.push_back(l);
     ASSERT_EQ(1u, written.size());
-    const std::string whole = Format("size is: 1 %s - 3 enable 1 durationMs 2000 size 1 (id %d value 285)", name.c_str(),
-                                     param->ParamTree().begin()->second.params.at(0).id);
+    const std::string whole = Format("size is: 1 %s - 3 enable 1 durationMs 2000 size 1 (id %d value 285)",
+                                     name.c_str(), param->ParamTree().begin()->second.params.at(0).id);
 
     log.Clear();
     __android_log_print(ANDROID_LOG_INFO, "ZrVeloSched", "%s<%d>: %s", "DataStructChange", written[0].line,

@@ -73,8 +73,8 @@ TEST_F(ServiceTest, RequestsRefusedUntilInitialized) {
 struct FallbackCase {
     int temperature;
     int level;
-    const char* chosen;   // "map temperature is" line, or null
-    bool forcedMaximum;   // below every step
+    const char* chosen;  // "map temperature is" line, or null
+    bool forcedMaximum;  // below every step
 };
 
 void PrintTo(const FallbackCase& c, std::ostream* os) {
@@ -91,8 +91,8 @@ TEST_P(TemperatureFallbackTest, MapsByTheBuiltInSteps) {
     EXPECT_EQ(svc->GetThermalLevel(), c.level);
 
     const bool fallback = c.chosen != nullptr || c.forcedMaximum;
-    const std::vector<std::string> steps = {"levelValue[0] 0",    "levelValue[1] 256",  "levelValue[2] 512",
-                                            "levelValue[3] 768",  "levelValue[4] 1024", "levelValue[5] 1280",
+    const std::vector<std::string> steps = {"levelValue[0] 0",   "levelValue[1] 256",  "levelValue[2] 512",
+                                            "levelValue[3] 768", "levelValue[4] 1024", "levelValue[5] 1280",
                                             "levelValue[6] 1536"};
     std::vector<std::string> lambdaLines = TextsOf("operator()");
     if (!fallback) {

@@ -111,8 +111,7 @@ TEST(TagIdMapTest, IdsAreUniqueAndLeaveTheGapsOpen) {
     std::set<int> ids;
     for (const auto& entry : tagIdMap) ids.insert(entry.second);
     EXPECT_EQ(ids.size(), tagIdMap.size());
-    for (int gap : {18, 30, 58, 69, 80, 85, 86, 125, 133, 146, 9999, 10001, -1})
-        EXPECT_EQ(ids.count(gap), 0u) << gap;
+    for (int gap : {18, 30, 58, 69, 80, 85, 86, 125, 133, 146, 9999, 10001, -1}) EXPECT_EQ(ids.count(gap), 0u) << gap;
     // Every id below 146 outside the gaps is present.
     size_t dense = 0;
     for (int id = 0; id <= 145; ++id) dense += ids.count(id);
@@ -120,8 +119,7 @@ TEST(TagIdMapTest, IdsAreUniqueAndLeaveTheGapsOpen) {
 }
 
 TEST(LevelValueMapTest, SevenStepsOf256) {
-    const std::map<int32_t, int32_t> expected = {{0, 0},    {256, 1},  {512, 2}, {768, 3},
-                                                 {1024, 4}, {1280, 5}, {1536, 6}};
+    const std::map<int32_t, int32_t> expected = {{0, 0}, {256, 1}, {512, 2}, {768, 3}, {1024, 4}, {1280, 5}, {1536, 6}};
     EXPECT_EQ(levelValueMap, expected);
     EXPECT_EQ(levelValueMap.count(255), 0u);
     EXPECT_EQ(levelValueMap.count(257), 0u);

@@ -36,16 +36,22 @@ struct TemperatureTable {
 inline void AppendEscaped(std::string& out, const std::string& text) {
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
 }
 
-inline std::string ConfigXml(const std::vector<Scene>& scenes, const TemperatureTable* temperatures,
-                             int use = 1) {
+inline std::string ConfigXml(const std::vector<Scene>& scenes, const TemperatureTable* temperatures, int use = 1) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<camerapowerconfig>\n";
     xml += "    <usecamerapowerconfig>" + std::to_string(use) + "</usecamerapowerconfig>\n";
     for (const Scene& scene : scenes) {

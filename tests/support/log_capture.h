@@ -10,11 +10,11 @@
 namespace camsched_test {
 
 struct LogLine {
-    int priority;        // ANDROID_LOG_*
+    int priority;  // ANDROID_LOG_*
     std::string tag;
     std::string function;  // before "<" in "func<line>: text"; empty if the line has no such prefix
-    int line;            // the source line, for diagnostics only
-    std::string text;    // after "func<line>: ", or the whole message
+    int line;              // the source line, for diagnostics only
+    std::string text;      // after "func<line>: ", or the whole message
     std::string raw;
 };
 

@@ -13,7 +13,7 @@
 namespace camsched_test {
 
 struct VeloCall {
-    int kind;  // VELO_HOST_EVENT or VELO_HOST_SET_CONFIG
+    int kind;   // VELO_HOST_EVENT or VELO_HOST_SET_CONFIG
     int first;  // command id, or the configuration type
     std::string pkg;
     std::vector<int> a;  // event arguments, or tag ids
@@ -34,9 +34,7 @@ inline VeloCall Config(std::vector<int> ids, std::vector<int> values, int result
 }
 
 // The two requests that release any configuration.
-inline std::vector<VeloCall> Release() {
-    return {Config({98}, {-1}), Config({98, 1, 4, 7}, {0, 0, 0, 0})};
-}
+inline std::vector<VeloCall> Release() { return {Config({98}, {-1}), Config({98, 1, 4, 7}, {0, 0, 0, 0})}; }
 
 inline void PrintTo(const VeloCall& c, std::ostream* os) {
     auto list = [os](const std::vector<int>& v) {

@@ -24,12 +24,13 @@ TEST_P(SuggestNearest, TakesTheLibrarysNames) {
     EXPECT_EQ(Nearest(GetParam().typed, all), GetParam().meant);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, SuggestNearest,
-    ::testing::Values(Slip{"VELO_TAG_GPU_MNI", "VELO_TAG_GPU_MIN"}, Slip{"velo_tag_gpu_min", "VELO_TAG_GPU_MIN"},
-                      Slip{"VELO_TAG_GPU_MINIMUM", ""}, Slip{"backNormalPreveiw", "backNormalPreview"},
-                      Slip{"scene", "scence"}, Slip{"thermall", "thermal"}, Slip{"myPreview", ""},
-                      Slip{"VELO_TAG_GPU_MIN", ""}, Slip{"openCamera", ""}));
+INSTANTIATE_TEST_SUITE_P(Names, SuggestNearest,
+                         ::testing::Values(Slip{"VELO_TAG_GPU_MNI", "VELO_TAG_GPU_MIN"},
+                                           Slip{"velo_tag_gpu_min", "VELO_TAG_GPU_MIN"},
+                                           Slip{"VELO_TAG_GPU_MINIMUM", ""},
+                                           Slip{"backNormalPreveiw", "backNormalPreview"}, Slip{"scene", "scence"},
+                                           Slip{"thermall", "thermal"}, Slip{"myPreview", ""},
+                                           Slip{"VELO_TAG_GPU_MIN", ""}, Slip{"openCamera", ""}));
 
 TEST(SuggestDistance, CountsASwapOfNeighboursAsOneSlip) {
     EXPECT_EQ(EditDistance("thermal", "thermal"), 0u);

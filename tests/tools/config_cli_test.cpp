@@ -25,8 +25,9 @@ TEST(ConfigCheck, ExampleHasNoFindingsPlainOrEncrypted) {
     for (const std::string& expected :
          {std::string("use switch: 1"), std::string("  temperature 44 -> level 4\n"),
           "  backVideo30FPS (line " + std::to_string(scene) + "): duration 0 ms, enabled\n",
-          "    level 3 (line " + std::to_string(LineOf(example.substr(example.find("name=\"backVideo30FPS\"")),
-                                                     "<thermal level=\"3\">") + scene - 1) +
+          "    level 3 (line " +
+              std::to_string(LineOf(example.substr(example.find("name=\"backVideo30FPS\"")), "<thermal level=\"3\">") +
+                             scene - 1) +
               "): VELO_TAG_L_CPU_MIN=300000 ",
           std::string("    requests at levels 0-7 use level 0:0 1:0 2:0 3:3 4:3 5:5 6:5 7:5\n"),
           std::string("  thirdPartyApp::com.pelmira.live (line "),
@@ -48,8 +49,8 @@ struct Fault {
     const char* to;      // what the broken copy has instead
     const char* anchor;  // the finding is on the line where this text first ends in the copy; "" for the file
     bool error;
-    const char* text;    // part of the finding
-    int warnings;        // how many warnings the copy has in all; -1: not counted
+    const char* text;  // part of the finding
+    int warnings;      // how many warnings the copy has in all; -1: not counted
 };
 
 class ConfigCheckFault : public ::testing::TestWithParam<Fault> {};
@@ -63,8 +64,8 @@ TEST_P(ConfigCheckFault, IsNamedWithItsLine) {
     const Result r = Config({"check", file});
     const std::vector<Finding> found = Findings(r.err, file);
     const std::string anchor = f.anchor;
-    const int line = anchor.empty() ? 0
-                                    : LineOf(copy, anchor) + static_cast<int>(std::count(anchor.begin(), anchor.end(), '\n'));
+    const int line =
+        anchor.empty() ? 0 : LineOf(copy, anchor) + static_cast<int>(std::count(anchor.begin(), anchor.end(), '\n'));
     ASSERT_TRUE(*f.anchor == '\0' || line > 0) << "anchor not in the copy: " << f.anchor;
     bool named = false;
     int errors = 0, warnings = 0;
@@ -94,8 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
               "VELO_TAG_GPU_MINIMUM", false, "<VELO_TAG_GPU_MINIMUM> is not a tag name: skipped", 1},
         Fault{"TagInLowerCase", kFirstThermal, "<velo_tag_gpu_min>285</velo_tag_gpu_min>", "velo_tag_gpu_min", false,
               "is not a tag name: skipped (did you mean VELO_TAG_GPU_MIN?)", 1},
-        Fault{"DuplicateTag", kFirstThermal, "<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN>\n<VELO_TAG_GPU_MIN>999</VELO_TAG_GPU_MIN>",
-              ">999<", false, "<VELO_TAG_GPU_MIN> appears again in this thermal element: dropped", 1},
+        Fault{"DuplicateTag", kFirstThermal,
+              "<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN>\n<VELO_TAG_GPU_MIN>999</VELO_TAG_GPU_MIN>", ">999<", false,
+              "<VELO_TAG_GPU_MIN> appears again in this thermal element: dropped", 1},
         Fault{"EnableNotExactlyTrue", "name=\"backPortraitPreview\" enable=\"true\"",
               "name=\"backPortraitPreview\" enable=\"True\"", "backPortraitPreview", false,
               "enable flag \"True\" is not exactly \"true\": the scene is disabled", 1},
@@ -115,10 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"BareThirdPartyApp", "name=\"professionalPreview\"", "name=\"thirdPartyApp\"", "\"thirdPartyApp\"", false,
               "\"thirdPartyApp\" is never looked up", 1},
         Fault{"HiddenByLooseMatch", kTemperatureComment,
-              "    <scence name=\"thirdPartyApp::com.vantoa.aaa\" enable=\"true\"><VELO_TAG_DURATION>0</VELO_TAG_DURATION>"
+              "    <scence name=\"thirdPartyApp::com.vantoa.aaa\" "
+              "enable=\"true\"><VELO_TAG_DURATION>0</VELO_TAG_DURATION>"
               "<thermal level=\"0\"><VELO_TAG_GPU_MIN>7</VELO_TAG_GPU_MIN></thermal></scence>\n"
               "    <!-- Exact temperature values",
-              "name=\"thirdPartyApp::com.vantoa.camera\" enable=\"true\">\n        <VELO_TAG_DURATION>0</VELO_TAG_DURATION>\n"
+              "name=\"thirdPartyApp::com.vantoa.camera\" enable=\"true\">\n        "
+              "<VELO_TAG_DURATION>0</VELO_TAG_DURATION>\n"
               "        <thermal level=\"0\">",
               false,
               "\"thirdPartyApp::com.vantoa.camera\" level 0 is never used: names containing \"vantoa\" stand for one "
@@ -127,26 +131,26 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"DurationOver10000", "<VELO_TAG_DURATION>3000</VELO_TAG_DURATION>",
               "<VELO_TAG_DURATION>20000</VELO_TAG_DURATION>", ">20000<", false, "duration 20000 ms is over 10000", 1},
         Fault{"DuplicateTemperatureLevel", "<temperature_level_3>42</temperature_level_3>",
-              "<temperature_level_3>42</temperature_level_3><temperature_level_3>43</temperature_level_3>", ">43<", false,
-              "level element <temperature_level_3> repeats a level given before", 1},
+              "<temperature_level_3>42</temperature_level_3><temperature_level_3>43</temperature_level_3>", ">43<",
+              false, "level element <temperature_level_3> repeats a level given before", 1},
         Fault{"TemperatureForTwoLevels", "<temperature_level_5>46<", "<temperature_level_5>44<",
-              "<temperature_level_5>44<", false,
-              "temperature 44 is given for several levels", -1},
+              "<temperature_level_5>44<", false, "temperature 44 is given for several levels", -1},
         Fault{"TemperatureTableDisabled", "<temperature name=\"thermal\" enable=\"true\">",
               "<temperature name=\"thermal\" enable=\"false\">", "<temperature name", false,
               "the temperature table is disabled", 1},
-        Fault{"NoDefaultAtLowLevels",
-              "<scence name=\"defaultSceneModeHint\" enable=\"true\">\n        <VELO_TAG_DURATION>0</VELO_TAG_DURATION>\n"
-              "        <thermal level=\"0\">",
-              "<scence name=\"defaultSceneModeHint\" enable=\"true\">\n        <VELO_TAG_DURATION>0</VELO_TAG_DURATION>\n"
-              "        <thermal level=\"1\">",
-              "name=\"defaultSceneModeHint\"", false,
-              "no usable defaultSceneModeHint entry at or below level(s) 0", 1},
+        Fault{
+            "NoDefaultAtLowLevels",
+            "<scence name=\"defaultSceneModeHint\" enable=\"true\">\n        <VELO_TAG_DURATION>0</VELO_TAG_DURATION>\n"
+            "        <thermal level=\"0\">",
+            "<scence name=\"defaultSceneModeHint\" enable=\"true\">\n        <VELO_TAG_DURATION>0</VELO_TAG_DURATION>\n"
+            "        <thermal level=\"1\">",
+            "name=\"defaultSceneModeHint\"", false, "no usable defaultSceneModeHint entry at or below level(s) 0", 1},
         Fault{"ElementBeforeScenesIgnored", "<usecamerapowerconfig>1</usecamerapowerconfig>",
-              "<usecamerapowerconfig>1</usecamerapowerconfig><notes>x</notes>", "<notes>", false,
-              "<notes> is not read", 1},
-        Fault{"ThermalWithoutSettings", "<thermal level=\"2\">", "<thermal level=\"1\"/>\n        <thermal level=\"2\">",
-              "<thermal level=\"1\"/>", true, "<thermal> level 1 has no settings: the entry is dropped", -1},
+              "<usecamerapowerconfig>1</usecamerapowerconfig><notes>x</notes>", "<notes>", false, "<notes> is not read",
+              1},
+        Fault{"ThermalWithoutSettings", "<thermal level=\"2\">",
+              "<thermal level=\"1\"/>\n        <thermal level=\"2\">", "<thermal level=\"1\"/>", true,
+              "<thermal> level 1 has no settings: the entry is dropped", -1},
         Fault{"SceneWithoutDurationStopsTheWalk",
               "<scence name=\"backNormalPreview\" enable=\"true\">\n        <VELO_TAG_DURATION>0</VELO_TAG_DURATION>",
               kBackNormal, kBackNormal, true,
@@ -185,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
               "VELO_TAG_GPU_MIN 285 is above VELO_TAG_GPU_MAX 200 in \"frontNormalPreview\" level 0", 1},
         Fault{"HotterLevelAsksForMore", "<VELO_TAG_GPU_MIN>220</VELO_TAG_GPU_MIN>",
               "<VELO_TAG_GPU_MIN>400</VELO_TAG_GPU_MIN>", ">400<", false,
-              "VELO_TAG_GPU_MIN 400 at level 2 of \"frontNormalPreview\" asks for more than 285 at the cooler level 0", 1},
+              "VELO_TAG_GPU_MIN 400 at level 2 of \"frontNormalPreview\" asks for more than 285 at the cooler level 0",
+              1},
         Fault{"HotterTemperatureLowerLevel", "<temperature_level_3>42<", "<temperature_level_3>39<",
               "<temperature_level_2>", false,
               "temperature 40 maps to level 2, below level 3 of the cooler temperature 39", 1},
@@ -305,8 +310,10 @@ TEST_P(ConfigQueryAgrees, WithWhatTheHostSends) {
     std::string scenario = "init\n";
     std::vector<std::string> query = {"query", kPlain, a.scene};
     if (a.temperature >= 0) {
-        scenario += "setprop vendor.debug.camera.sched.debug.enable 1\n"
-                    "setprop vendor.debug.camera.sched.temperature " + std::to_string(a.temperature) + "\n";
+        scenario +=
+            "setprop vendor.debug.camera.sched.debug.enable 1\n"
+            "setprop vendor.debug.camera.sched.temperature " +
+            std::to_string(a.temperature) + "\n";
         query.push_back("--temperature");
         query.push_back(std::to_string(a.temperature));
     }
@@ -317,7 +324,8 @@ TEST_P(ConfigQueryAgrees, WithWhatTheHostSends) {
     }
     const Result host = RunTool({kHost, "--device-root", kDevice, "--key", kKey, "-"}, scenario);
     ASSERT_EQ(host.status, 0) << host.err;
-    const std::vector<std::string> sent = StepOutput(host.out, "<stdin>").At(static_cast<int>(Lines(scenario).size())).Velo();
+    const std::vector<std::string> sent =
+        StepOutput(host.out, "<stdin>").At(static_cast<int>(Lines(scenario).size())).Velo();
     ASSERT_EQ(sent.size(), 1u) << host.out;
 
     const Result q = Config(query);
@@ -355,8 +363,9 @@ TEST(ConfigQuery, ShowsTheRequestByTagNameAndTheLogOnTheWay) {
 }
 
 TEST(ConfigQuery, DebugPropertiesApplyAndRefusalsExitNonZero) {
-    const Result forced = Config({"query", kPlain, "backNormalPreview", "--prop", "vendor.debug.camera.sched.debug.enable=1",
-                                  "--prop", "vendor.debug.camera.sched.service.scenemode=slowMoPreview"});
+    const Result forced =
+        Config({"query", kPlain, "backNormalPreview", "--prop", "vendor.debug.camera.sched.debug.enable=1", "--prop",
+                "vendor.debug.camera.sched.service.scenemode=slowMoPreview"});
     const Result direct = Config({"query", kPlain, "slowMoPreview"});
     ASSERT_EQ(forced.status, 0) << forced.out << forced.err;
     ASSERT_EQ(direct.status, 0);
@@ -373,7 +382,8 @@ TEST(ConfigQuery, DebugPropertiesApplyAndRefusalsExitNonZero) {
     Scratch dir;
     const Result broken = Config({"query", dir.Write("x.xml", "<root/>"), "backNormalPreview"});
     EXPECT_EQ(broken.status, 1);
-    EXPECT_NE(broken.out.find("the library cannot initialise with this configuration"), std::string::npos) << broken.out;
+    EXPECT_NE(broken.out.find("the library cannot initialise with this configuration"), std::string::npos)
+        << broken.out;
 }
 
 struct Misuse {
@@ -391,31 +401,30 @@ TEST_P(ConfigMisuse, ExitsWithStatusTwo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Args, ConfigMisuse,
-    ::testing::Values(Misuse{{}, "no command given"}, Misuse{{"frob"}, "unknown command 'frob'"},
-                      Misuse{{"check"}, "FILE is required"}, Misuse{{"encrypt", "a"}, "OUT is required"},
-                      Misuse{{"check", "a", "b"}, "unexpected argument 'b'"},
-                      Misuse{{"check", "--app", "x", "f"}, "unknown option --app"},
-                      Misuse{{"query", "f", "backNormalPreview", "--temperature", "-3"}, "--temperature needs a number"},
-                      Misuse{{"query", "f", "backNormalPreview", "--temperature=x"}, "--temperature needs a number"},
-                      Misuse{{"query", "f", "backNormalPreview", "--level", "2", "--temperature", "4"},
-                             "do not take --temperature"},
-                      Misuse{{"query", "f", "openCamera", "--sweep"}, "need a configured scene"},
-                      Misuse{{"query", "f", "s", "--prop", "novalue"}, "--prop needs NAME=VALUE"},
-                      Misuse{{"list", "things"}, "WHAT"}, Misuse{{"--key"}, "--key"},
-                      Misuse{{"--bogus"}, "unknown option --bogus"},
-                      Misuse{{"check", "/nonexistent/file.xml"}, "cannot open /nonexistent/file.xml"},
-                      Misuse{{"query", "/nonexistent/file.xml", "nosuchscene"}, "unknown scene 'nosuchscene'"}));
+    ::testing::Values(
+        Misuse{{}, "no command given"}, Misuse{{"frob"}, "unknown command 'frob'"},
+        Misuse{{"check"}, "FILE is required"}, Misuse{{"encrypt", "a"}, "OUT is required"},
+        Misuse{{"check", "a", "b"}, "unexpected argument 'b'"},
+        Misuse{{"check", "--app", "x", "f"}, "unknown option --app"},
+        Misuse{{"query", "f", "backNormalPreview", "--temperature", "-3"}, "--temperature needs a number"},
+        Misuse{{"query", "f", "backNormalPreview", "--temperature=x"}, "--temperature needs a number"},
+        Misuse{{"query", "f", "backNormalPreview", "--level", "2", "--temperature", "4"}, "do not take --temperature"},
+        Misuse{{"query", "f", "openCamera", "--sweep"}, "need a configured scene"},
+        Misuse{{"query", "f", "s", "--prop", "novalue"}, "--prop needs NAME=VALUE"}, Misuse{{"list", "things"}, "WHAT"},
+        Misuse{{"--key"}, "--key"}, Misuse{{"--bogus"}, "unknown option --bogus"},
+        Misuse{{"check", "/nonexistent/file.xml"}, "cannot open /nonexistent/file.xml"},
+        Misuse{{"query", "/nonexistent/file.xml", "nosuchscene"}, "unknown scene 'nosuchscene'"}));
 
 TEST(ConfigCommandLine, HelpNamesEveryCommandAndEachCommandItsOptions) {
     const Result r = Config({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* word : {"encrypt", "decrypt", "check", "diff", "query", "list", "--key FILE", "--version",
-                             "Exit status: 0"})
+    for (const char* word :
+         {"encrypt", "decrypt", "check", "diff", "query", "list", "--key FILE", "--version", "Exit status: 0"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
     const Result query = Config({"query", "--help"});
     EXPECT_EQ(query.status, 0);
-    for (const char* word : {"FILE SCENE", "--temperature T", "--prop NAME=VALUE", "--app NAME", "--level N",
-                             "--sweep", "--json", "Exit status: 0"})
+    for (const char* word : {"FILE SCENE", "--temperature T", "--prop NAME=VALUE", "--app NAME", "--level N", "--sweep",
+                             "--json", "Exit status: 0"})
         EXPECT_NE(query.out.find(word), std::string::npos) << word << "\n" << query.out;
     const Result check = Config({"check", "--help"});
     for (const char* word : {"--strict", "--json"}) EXPECT_NE(check.out.find(word), std::string::npos) << word;

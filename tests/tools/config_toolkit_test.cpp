@@ -67,7 +67,7 @@ struct DiffCase {
     const char* name;
     std::vector<std::pair<std::string, std::string>> a;  // edits of the example for A
     std::vector<std::pair<std::string, std::string>> b;  // and for B
-    std::vector<std::string> changes;                     // a part of each line diff prints, in order
+    std::vector<std::string> changes;                    // a part of each line diff prints, in order
 };
 
 std::string Edited(const std::vector<std::pair<std::string, std::string>>& edits) {
@@ -150,7 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  {{"<VELO_TAG_GPU_MIN>350</VELO_TAG_GPU_MIN>", "<VELO_TAG_GPU_MIN>360</VELO_TAG_GPU_MIN>"}},
                  {"~ backNormalPreview level 0 VELO_TAG_GPU_MIN: 350 -> 360 ("}},
-        DiffCase{"EqualKeyAddedBehind", {}, {{kTemperatureComment, std::string(kVideoLevel3First) + kTemperatureComment}}, {}},
+        DiffCase{"EqualKeyAddedBehind",
+                 {},
+                 {{kTemperatureComment, std::string(kVideoLevel3First) + kTemperatureComment}},
+                 {}},
         DiffCase{"EqualKeyMovedAhead",
                  {{kTemperatureComment, std::string(kVideoLevel3First) + kTemperatureComment}},
                  {{kVideoScene, std::string(kVideoLevel3First) + kVideoScene}},
@@ -158,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "- backVideo30FPS level 3 VELO_TAG_M_CPU_MIN", "- backVideo30FPS level 3 VELO_TAG_M_CPU_MAX",
                   "- backVideo30FPS level 3 VELO_TAG_B_CPU_MIN", "- backVideo30FPS level 3 VELO_TAG_B_CPU_MAX",
                   "~ backVideo30FPS level 3 VELO_TAG_GPU_MIN: 220 -> 1", "- backVideo30FPS level 3 VELO_TAG_DDR_MIN",
-                  "- backVideo30FPS level 3 VELO_TAG_SCHED_UPMIGRATE", "- backVideo30FPS level 3 VELO_TAG_SCHED_DOWNMIGRATE"}},
+                  "- backVideo30FPS level 3 VELO_TAG_SCHED_UPMIGRATE",
+                  "- backVideo30FPS level 3 VELO_TAG_SCHED_DOWNMIGRATE"}},
         DiffCase{"TemperatureMovedAndSwitchOff",
                  {},
                  {{"<usecamerapowerconfig>1<", "<usecamerapowerconfig>0<"},
@@ -168,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConfigDiffOrder, ThatDecidesIsNamedAndTroubleIsStatusTwo) {
     Scratch dir;
-    const std::string a = dir.Write("a.xml", Edited({{kTemperatureComment, std::string(kVideoLevel3First) + kTemperatureComment}}));
+    const std::string a =
+        dir.Write("a.xml", Edited({{kTemperatureComment, std::string(kVideoLevel3First) + kTemperatureComment}}));
     const std::string b = dir.Write("b.xml", Edited({{kVideoScene, std::string(kVideoLevel3First) + kVideoScene}}));
     const Result r = Config({"diff", a, b});
     EXPECT_NE(r.out.find("the first one in the file is used"), std::string::npos) << r.out;
@@ -227,7 +232,8 @@ TEST(ConfigList, ScenesAndTagsComeFromTheLibrary) {
     ASSERT_EQ(scenes.status, 0);
     bool found = false;
     for (const std::string& l : Lines(scenes.out))
-        found = found || (l.find("VELO_MODE_DOCUMENT_SCAN_PREVIEW ") == 0 && l.find(" 25  scanPreview ") != std::string::npos);
+        found = found ||
+                (l.find("VELO_MODE_DOCUMENT_SCAN_PREVIEW ") == 0 && l.find(" 25  scanPreview ") != std::string::npos);
     EXPECT_TRUE(found) << scenes.out;
     const json s = Parse(Config({"list", "scenes", "--json"}));
     ASSERT_EQ(s["items"].size(), 60u);
@@ -268,10 +274,9 @@ TEST(ConfigFiles, DecryptWritesPlainTextSafely) {
 
     const std::string old = dir.Write("old.xml", "the previous plain text\n");
     // A cross build's emulator, when there is one, is started by the shell.
-    const Result limited =
-        RunHostProgram({"/bin/sh", "-c",
-                        "ulimit -f 4; exec ${CAMSCHED_TEST_EMULATOR:-} \"$0\" --key \"$1\" decrypt \"$2\" \"$3\"",
-                        kConfig, kKey, kSealed, old});
+    const Result limited = RunHostProgram(
+        {"/bin/sh", "-c", "ulimit -f 4; exec ${CAMSCHED_TEST_EMULATOR:-} \"$0\" --key \"$1\" decrypt \"$2\" \"$3\"",
+         kConfig, kKey, kSealed, old});
     EXPECT_NE(limited.status, 0) << limited.err;
     EXPECT_EQ(ReadText(old), "the previous plain text\n");
     EXPECT_EQ(Entries(dir.path()), 2u) << "no temporary file left behind";
@@ -335,24 +340,23 @@ TEST_P(ConfigSchemaRefuses, ABrokenCopy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Copies, ConfigSchemaRefuses,
-    ::testing::Values(
-        Refused{"MisspeltTag", "<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN>", "<VELO_TAG_GPU_MNI>285</VELO_TAG_GPU_MNI>",
-                "VELO_TAG_GPU_MNI"},
-        Refused{"NumberWithLettersO", ">285<", ">3OOOOOO<", "3OOOOOO"},
-        Refused{"NegativeFrequency", ">285<", ">-5<", "-5"},
-        Refused{"NumberBeyondInt32", ">285<", ">10000000000<", "10000000000"},
-        Refused{"LevelAboveSeven", "<thermal level=\"2\">", "<thermal level=\"8\">", "'8'"},
-        Refused{"LevelGivenTwice", "<thermal level=\"2\">", "<thermal level=\"0\">", "levelOnce"},
-        Refused{"EnableNotExactlyTrue", "enable=\"true\">\n        <VELO_TAG_DURATION>",
-                "enable=\"True\">\n        <VELO_TAG_DURATION>", "True"},
-        Refused{"DurationOver10000", "<VELO_TAG_DURATION>3000<", "<VELO_TAG_DURATION>20000<", "20000"},
-        Refused{"DurationAfterThermals", "        </thermal>\n    </scence>",
-                "        </thermal>\n        <VELO_TAG_DURATION>500</VELO_TAG_DURATION>\n    </scence>",
-                "VELO_TAG_DURATION"},
-        Refused{"ElementBetweenScenes", "    <scence name=\"backNormalPreview\"",
-                "    <notes/>\n    <scence name=\"backNormalPreview\"", "notes"},
-        Refused{"MisspeltScenceElement", "<scence name=\"backNormalPreview\" enable=\"true\">",
-                "<scene name=\"backNormalPreview\" enable=\"true\">", "scene"}),
+    ::testing::Values(Refused{"MisspeltTag", "<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN>",
+                              "<VELO_TAG_GPU_MNI>285</VELO_TAG_GPU_MNI>", "VELO_TAG_GPU_MNI"},
+                      Refused{"NumberWithLettersO", ">285<", ">3OOOOOO<", "3OOOOOO"},
+                      Refused{"NegativeFrequency", ">285<", ">-5<", "-5"},
+                      Refused{"NumberBeyondInt32", ">285<", ">10000000000<", "10000000000"},
+                      Refused{"LevelAboveSeven", "<thermal level=\"2\">", "<thermal level=\"8\">", "'8'"},
+                      Refused{"LevelGivenTwice", "<thermal level=\"2\">", "<thermal level=\"0\">", "levelOnce"},
+                      Refused{"EnableNotExactlyTrue", "enable=\"true\">\n        <VELO_TAG_DURATION>",
+                              "enable=\"True\">\n        <VELO_TAG_DURATION>", "True"},
+                      Refused{"DurationOver10000", "<VELO_TAG_DURATION>3000<", "<VELO_TAG_DURATION>20000<", "20000"},
+                      Refused{"DurationAfterThermals", "        </thermal>\n    </scence>",
+                              "        </thermal>\n        <VELO_TAG_DURATION>500</VELO_TAG_DURATION>\n    </scence>",
+                              "VELO_TAG_DURATION"},
+                      Refused{"ElementBetweenScenes", "    <scence name=\"backNormalPreview\"",
+                              "    <notes/>\n    <scence name=\"backNormalPreview\"", "notes"},
+                      Refused{"MisspeltScenceElement", "<scence name=\"backNormalPreview\" enable=\"true\">",
+                              "<scene name=\"backNormalPreview\" enable=\"true\">", "scene"}),
     [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -25,7 +25,8 @@ TEST(HostScenario, CameraSessionReappliesAtTheNewThermalLevel) {
 
     const Step& refused = steps.At(LineOf(scenario, "duration=12000"));
     EXPECT_TRUE(refused.HasLog('E', "veloSetEnable",
-                               "backVideo30FPS enable : 1 size: 10 durationMs: 12000 app:  , please check it!!! ")) << refused.Dump();
+                               "backVideo30FPS enable : 1 size: 10 durationMs: 12000 app:  , please check it!!! "))
+        << refused.Dump();
     EXPECT_EQ(refused.Result(), "-1");
     EXPECT_TRUE(refused.Velo().empty()) << refused.Dump();
 
@@ -61,13 +62,15 @@ TEST(HostScenario, ThirdPartyApplicationsAreLookedUpByApplicationName) {
     const Step& own = steps.At(LineOf(scenario, "enable thirdPartyApp app=com.example.videochat"));
     EXPECT_TRUE(own.HasLog('I', "veloEnable", "thirdPartyApp::com.example.videochat process veloEnable OK"));
     const Step& loose = steps.At(LineOf(scenario, "enable thirdPartyApp app=com.vantoa.camera.beta"));
-    EXPECT_TRUE(loose.HasLog('I', "EnablePerfMode",
-                             "the final setting of (src thirdPartyApp::com.vantoa.camera.beta --> def None) (src 0 --> cor 0)"))
+    EXPECT_TRUE(
+        loose.HasLog('I', "EnablePerfMode",
+                     "the final setting of (src thirdPartyApp::com.vantoa.camera.beta --> def None) (src 0 --> cor 0)"))
         << loose.Dump();
     const Step& unknown = steps.At(LineOf(scenario, "enable thirdPartyApp app=org.sample.scanner"));
-    EXPECT_TRUE(unknown.HasLog('I', "EnablePerfMode",
-                               "the final setting of (src thirdPartyApp::org.sample.scanner --> def defaultSceneModeHint) "
-                               "(src 0 --> cor 0)"))
+    EXPECT_TRUE(
+        unknown.HasLog('I', "EnablePerfMode",
+                       "the final setting of (src thirdPartyApp::org.sample.scanner --> def defaultSceneModeHint) "
+                       "(src 0 --> cor 0)"))
         << unknown.Dump();
     // Each of the three gets a configuration of its own.
     ASSERT_EQ(own.Velo().size(), 1u);
@@ -125,7 +128,8 @@ TEST(HostScenario, ReadsStandardInputAndSeedsPropertiesFromAFile) {
 
 TEST(HostScenario, InitFailsWithoutTheDevicesConfiguration) {
     Scratch emptyRoot;
-    const Result r = RunTool({kHost, "--device-root", emptyRoot.path(), "--key", kKey, "-"}, "init\nenable backNormalPreview\n");
+    const Result r =
+        RunTool({kHost, "--device-root", emptyRoot.path(), "--key", kKey, "-"}, "init\nenable backNormalPreview\n");
     EXPECT_EQ(r.status, 3) << "a failed init has a status of its own";
     const StepOutput steps(r.out, "<stdin>");
     EXPECT_EQ(steps.At(1).Result(), "-1");
@@ -171,36 +175,33 @@ TEST_P(HostBadLine, IsReportedWithFileAndLineAndNothingRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, HostBadLine,
-    ::testing::Values(BadLine{"enabel backNormalPreview", "unknown command 'enabel'"},
-                      BadLine{"enable", "usage: enable SCENE"},
-                      BadLine{"enable backnormalpreview", "unknown scene 'backnormalpreview'"},
-                      BadLine{"disable backVideo31FPS", "scene 'backVideo31FPS' is neither a scene name nor a 32-bit number"},
-                      BadLine{"enable 4294967296", "scene '4294967296' is neither a scene name nor a 32-bit number"},
-                      BadLine{"enable backNormalPreview app=a app=b", "app= given twice"},
-                      BadLine{"enable backNormalPreview duration=fast", "duration 'fast' is not a 32-bit number"},
-                      BadLine{"enable backNormalPreview 500", "unexpected '500'"},
-                      BadLine{"escape", "usage: escape COUNT"},
-                      BadLine{"escape -1", "escape count '-1' is not a number from 0 to 4294967295"},
-                      BadLine{"refuse 0", "refusal code must not be 0"},
-                      BadLine{"refuse x", "refusal code 'x' is not a 32-bit number"},
-                      BadLine{"sleep 60001", "sleep '60001' is not a number of milliseconds from 0 to 60000"},
-                      BadLine{"init now", "'init' takes no arguments"},
-                      BadLine{"setprop", "usage: setprop NAME [VALUE]"},
-                      BadLine{"setprop a b c", "usage: setprop NAME [VALUE]"},
-                      BadLine{"at 5", "at 5 is before the clock (10 ms)"},
-                      BadLine{"at 3600001", "at '3600001' is not a time in milliseconds from 0 to 3600000"},
-                      BadLine{"every 0 escape", "period '0' is not a number of milliseconds from 1 to 60000"},
-                      BadLine{"every 33", "usage: every MILLISECONDS escape, or every off"},
-                      BadLine{"dump all", "'dump' takes no arguments"},
-                      BadLine{"expect", "usage: expect result|velo|level|applied|log|warning"},
-                      BadLine{"expect result maybe", "result 'maybe' is neither a 32-bit number nor true or false"},
-                      BadLine{"expect velo config VELO_TAG_NOPE=1", "'VELO_TAG_NOPE=1' is not TAG=VALUE"},
-                      BadLine{"expect velo config VELO_TAG_L_CPU_MIN=x", "value of 'VELO_TAG_L_CPU_MIN=x' is not"},
-                      BadLine{"expect velo event CAMERA_NOPE", "boost command 'CAMERA_NOPE' is neither"},
-                      BadLine{"expect velo event CAMERA_OPEN later", "expected start or end after the command"},
-                      BadLine{"expect log X text", "log priority 'X' is not one of E, W, I, D, V"},
-                      BadLine{"expect log I", "usage: expect log PRIORITY TEXT"},
-                      BadLine{"expect warning loud", "usage: expect warning NAME (one of uninit-while-applied"}));
+    ::testing::Values(
+        BadLine{"enabel backNormalPreview", "unknown command 'enabel'"}, BadLine{"enable", "usage: enable SCENE"},
+        BadLine{"enable backnormalpreview", "unknown scene 'backnormalpreview'"},
+        BadLine{"disable backVideo31FPS", "scene 'backVideo31FPS' is neither a scene name nor a 32-bit number"},
+        BadLine{"enable 4294967296", "scene '4294967296' is neither a scene name nor a 32-bit number"},
+        BadLine{"enable backNormalPreview app=a app=b", "app= given twice"},
+        BadLine{"enable backNormalPreview duration=fast", "duration 'fast' is not a 32-bit number"},
+        BadLine{"enable backNormalPreview 500", "unexpected '500'"}, BadLine{"escape", "usage: escape COUNT"},
+        BadLine{"escape -1", "escape count '-1' is not a number from 0 to 4294967295"},
+        BadLine{"refuse 0", "refusal code must not be 0"},
+        BadLine{"refuse x", "refusal code 'x' is not a 32-bit number"},
+        BadLine{"sleep 60001", "sleep '60001' is not a number of milliseconds from 0 to 60000"},
+        BadLine{"init now", "'init' takes no arguments"}, BadLine{"setprop", "usage: setprop NAME [VALUE]"},
+        BadLine{"setprop a b c", "usage: setprop NAME [VALUE]"}, BadLine{"at 5", "at 5 is before the clock (10 ms)"},
+        BadLine{"at 3600001", "at '3600001' is not a time in milliseconds from 0 to 3600000"},
+        BadLine{"every 0 escape", "period '0' is not a number of milliseconds from 1 to 60000"},
+        BadLine{"every 33", "usage: every MILLISECONDS escape, or every off"},
+        BadLine{"dump all", "'dump' takes no arguments"},
+        BadLine{"expect", "usage: expect result|velo|level|applied|log|warning"},
+        BadLine{"expect result maybe", "result 'maybe' is neither a 32-bit number nor true or false"},
+        BadLine{"expect velo config VELO_TAG_NOPE=1", "'VELO_TAG_NOPE=1' is not TAG=VALUE"},
+        BadLine{"expect velo config VELO_TAG_L_CPU_MIN=x", "value of 'VELO_TAG_L_CPU_MIN=x' is not"},
+        BadLine{"expect velo event CAMERA_NOPE", "boost command 'CAMERA_NOPE' is neither"},
+        BadLine{"expect velo event CAMERA_OPEN later", "expected start or end after the command"},
+        BadLine{"expect log X text", "log priority 'X' is not one of E, W, I, D, V"},
+        BadLine{"expect log I", "usage: expect log PRIORITY TEXT"},
+        BadLine{"expect warning loud", "usage: expect warning NAME (one of uninit-while-applied"}));
 
 TEST(HostCommandLine, ReportsProblemsWithExitStatusTwo) {
     const Result noLib = RunTool({kHost, "--lib", "/nonexistent/libcamschedVelo.so", "-"}, "init\n");
@@ -228,18 +229,46 @@ TEST(HostCommandLine, ReportsProblemsWithExitStatusTwo) {
 
     const Result setpropFails = RunTool({kHost, "-"}, "setprop bad=name 1\n");
     EXPECT_EQ(setpropFails.status, 2);
-    EXPECT_NE(setpropFails.err.find("<stdin>:1: cannot set property 'bad=name'"), std::string::npos) << setpropFails.err;
+    EXPECT_NE(setpropFails.err.find("<stdin>:1: cannot set property 'bad=name'"), std::string::npos)
+        << setpropFails.err;
 }
 
 TEST(HostCommandLine, HelpDocumentsEveryScenarioCommand) {
     const Result r = RunTool({kHost, "--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* word : {"init", "uninit", "use", "enable SCENE", "disable SCENE", "escape COUNT", "setprop NAME",
-                             "refuse CODE", "sleep MS", "at MS", "every MS escape", "every off", "dump",
-                             "expect result", "expect velo config", "expect velo event", "expect velo release",
-                             "expect velo none", "expect level", "expect applied", "expect log", "expect warning",
-                             "--lib", "--device-root", "--key", "--properties", "--check", "--real-time", "--trace",
-                             "--timeline", "--version", "Exit status", "summary"})
+    for (const char* word : {"init",
+                             "uninit",
+                             "use",
+                             "enable SCENE",
+                             "disable SCENE",
+                             "escape COUNT",
+                             "setprop NAME",
+                             "refuse CODE",
+                             "sleep MS",
+                             "at MS",
+                             "every MS escape",
+                             "every off",
+                             "dump",
+                             "expect result",
+                             "expect velo config",
+                             "expect velo event",
+                             "expect velo release",
+                             "expect velo none",
+                             "expect level",
+                             "expect applied",
+                             "expect log",
+                             "expect warning",
+                             "--lib",
+                             "--device-root",
+                             "--key",
+                             "--properties",
+                             "--check",
+                             "--real-time",
+                             "--trace",
+                             "--timeline",
+                             "--version",
+                             "Exit status",
+                             "summary"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
@@ -252,12 +281,12 @@ TEST(HostCommandLine, VersionIsTheLibrarys) {
 TEST(HostCommandLine, OptionsTakeTheirValueJoinedOrApart) {
     Scratch dir;
     const std::string joined = dir.path() + "/joined.json", apart = dir.path() + "/apart.json";
-    const Result r = RunTool({kHost, "--device-root=" + kDevice, "--key=" + kKey, "--trace=" + joined, "--check",
-                              "-"},
-                             "init\n");
+    const Result r =
+        RunTool({kHost, "--device-root=" + kDevice, "--key=" + kKey, "--trace=" + joined, "--check", "-"}, "init\n");
     EXPECT_EQ(r.status, 0) << r.err << r.out;
     EXPECT_TRUE(Exists(joined));
-    const Result s = RunTool({kHost, "--device-root", kDevice, "--key", kKey, "--trace", apart, "--check", "-"}, "init\n");
+    const Result s =
+        RunTool({kHost, "--device-root", kDevice, "--key", kKey, "--trace", apart, "--check", "-"}, "init\n");
     EXPECT_EQ(s.status, 0) << s.err << s.out;
     EXPECT_TRUE(Exists(apart));
 }

@@ -43,7 +43,8 @@ class HostExpectation : public ::testing::TestWithParam<ExpectCase> {};
 // FILE:LINE, what was expected and what came.
 TEST_P(HostExpectation, HoldsOrFailsWithFileLineAndWhatCame) {
     Scratch dir;
-    const std::string file = dir.Write("s.txt", std::string("init\nenable backVideo30FPS\n") + GetParam().expect + "\n");
+    const std::string file =
+        dir.Write("s.txt", std::string("init\nenable backVideo30FPS\n") + GetParam().expect + "\n");
     const Result r = Host({"--check", file});
     const std::string failure = GetParam().failure;
     if (failure.empty()) {
@@ -59,41 +60,47 @@ TEST_P(HostExpectation, HoldsOrFailsWithFileLineAndWhatCame) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, HostExpectation,
     ::testing::Values(
-        ExpectCase{"expect result 0", ""},
-        ExpectCase{"expect result -1", "expected result -1, came result 0"},
+        ExpectCase{"expect result 0", ""}, ExpectCase{"expect result -1", "expected result -1, came result 0"},
         ExpectCase{"expect level 0", ""},
         ExpectCase{"expect level 3", "expected thermal level 3, came thermal level 0"},
         ExpectCase{"expect applied backVideo30FPS", ""},
         ExpectCase{"expect applied none", "expected applied none, came applied backVideo30FPS"},
         ExpectCase{"expect log I backVideo30FPS process veloEnable OK", ""},
-        ExpectCase{"expect log E backVideo30FPS process veloEnable OK", "expected log E 'backVideo30FPS process veloEnable OK', came no such line"},
-        ExpectCase{"expect velo config VELO_TAG_L_CPU_MIN=1017600 VELO_TAG_L_CPU_MAX=1804800 VELO_TAG_M_CPU_MIN=1555200 "
-                   "VELO_TAG_M_CPU_MAX=2227200 VELO_TAG_B_CPU_MIN=1209600 VELO_TAG_B_CPU_MAX=2841600 VELO_TAG_GPU_MIN=350 "
-                   "VELO_TAG_DDR_MIN=2092 93=85 95=65",
-                   ""},
+        ExpectCase{"expect log E backVideo30FPS process veloEnable OK",
+                   "expected log E 'backVideo30FPS process veloEnable OK', came no such line"},
+        ExpectCase{
+            "expect velo config VELO_TAG_L_CPU_MIN=1017600 VELO_TAG_L_CPU_MAX=1804800 VELO_TAG_M_CPU_MIN=1555200 "
+            "VELO_TAG_M_CPU_MAX=2227200 VELO_TAG_B_CPU_MIN=1209600 VELO_TAG_B_CPU_MAX=2841600 VELO_TAG_GPU_MIN=350 "
+            "VELO_TAG_DDR_MIN=2092 93=85 95=65",
+            ""},
         // With the duration entry written out, it is compared as well.
-        ExpectCase{"expect velo config 98=1 0=1017600", "expected configuration VELO_TAG_SETCONIFG_DURATION=1 VELO_TAG_L_CPU_MIN=1017600, came configuration VELO_TAG_SETCONIFG_DURATION=0 VELO_TAG_L_CPU_MIN=1017600 VELO_TAG_L_CPU_MAX=1804800"},
+        ExpectCase{"expect velo config 98=1 0=1017600",
+                   "expected configuration VELO_TAG_SETCONIFG_DURATION=1 VELO_TAG_L_CPU_MIN=1017600, came "
+                   "configuration VELO_TAG_SETCONIFG_DURATION=0 VELO_TAG_L_CPU_MIN=1017600 VELO_TAG_L_CPU_MAX=1804800"},
         // Exactly these settings: one missing is a failure.
-        ExpectCase{"expect velo config VELO_TAG_L_CPU_MIN=1017600", "expected configuration VELO_TAG_L_CPU_MIN=1017600, came configuration VELO_TAG_L_CPU_MIN=1017600 "
+        ExpectCase{"expect velo config VELO_TAG_L_CPU_MIN=1017600",
+                   "expected configuration VELO_TAG_L_CPU_MIN=1017600, came configuration VELO_TAG_L_CPU_MIN=1017600 "
                    "VELO_TAG_L_CPU_MAX=1804800"},
         ExpectCase{"expect velo event CAMERA_OPEN", "expected event CAMERA_OPEN (4420), came no boost event"},
         ExpectCase{"expect velo release", "expected release, came no release"},
         ExpectCase{"expect velo none", "expected no request to the Velo service, came config 98=0 0=1017600"},
-        ExpectCase{"expect warning enable-while-applied", "expected warning enable-while-applied, came no such warning"}));
+        ExpectCase{"expect warning enable-while-applied",
+                   "expected warning enable-while-applied, came no such warning"}));
 
 TEST(HostExpectations, VeloExpectationsTakeTheLinesRequestsInOrder) {
-    const Result r = Host({"--check", "-"}, std::string(kWarmUp) +
-                                                "escape 128\n"
-                                                "expect result true\n"
-                                                "expect velo release\n"
-                                                "expect velo config VELO_TAG_L_CPU_MIN=300000 VELO_TAG_L_CPU_MAX=1612800 "
-                                                "3=633600 4=1555200 6=787200 7=2131200 9=220 12=1017 93=89 95=69\n"
-                                                "expect velo release\n"
-                                                "expect level 4\n"
-                                                "enable openCamera\n"
-                                                "expect velo event CAMERA_OPEN start\n"
-                                                "disable openCamera\n"
-                                                "expect velo event 4420 end\n");
+    const Result r =
+        Host({"--check", "-"}, std::string(kWarmUp) +
+                                   "escape 128\n"
+                                   "expect result true\n"
+                                   "expect velo release\n"
+                                   "expect velo config VELO_TAG_L_CPU_MIN=300000 VELO_TAG_L_CPU_MAX=1612800 "
+                                   "3=633600 4=1555200 6=787200 7=2131200 9=220 12=1017 93=89 95=69\n"
+                                   "expect velo release\n"
+                                   "expect level 4\n"
+                                   "enable openCamera\n"
+                                   "expect velo event CAMERA_OPEN start\n"
+                                   "disable openCamera\n"
+                                   "expect velo event 4420 end\n");
     EXPECT_EQ(r.status, 1) << r.out;
     // The escape sent one release; the second "expect velo release" finds none.
     EXPECT_NE(r.out.find("<stdin>:10: expectation failed: expected release, came no release"), std::string::npos)
@@ -157,12 +164,13 @@ TEST_P(HostOrderWarning, IsShownUnlessExpected) {
     EXPECT_NE(silenced.out.find("order warnings: 0"), std::string::npos) << silenced.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, HostOrderWarning,
-    ::testing::Values(WarningCase{"uninit-while-applied", "enable backVideo30FPS\nuninit\n"},
-                      WarningCase{"escape-without-scene", "enable backVideo30FPS\ndisable backVideo30FPS\nescape 128\n"},
-                      WarningCase{"disable-without-enable", "disable backNormalPreview\n"},
-                      WarningCase{"enable-while-applied", "enable backVideo30FPS\nenable backNormalPreview\n"}));
+INSTANTIATE_TEST_SUITE_P(Rules, HostOrderWarning,
+                         ::testing::Values(WarningCase{"uninit-while-applied", "enable backVideo30FPS\nuninit\n"},
+                                           WarningCase{"escape-without-scene",
+                                                       "enable backVideo30FPS\ndisable backVideo30FPS\nescape 128\n"},
+                                           WarningCase{"disable-without-enable", "disable backNormalPreview\n"},
+                                           WarningCase{"enable-while-applied",
+                                                       "enable backVideo30FPS\nenable backNormalPreview\n"}));
 
 TEST(HostOrderWarnings, WellOrderedCallsDrawNone) {
     const Result r = Host({"-"},
@@ -178,11 +186,12 @@ TEST(HostDump, ShowsWhatAHostWantsToKnow) {
     const Result r = Host({"-"}, std::string(kWarmUp) + "refuse 9\nenable openCamera\nescape 128\ndump\n");
     ASSERT_EQ(r.status, 0) << r.out;
     const std::string dump = StepOutput(r.out, "<stdin>").At(9).Dump();
-    for (const char* line : {"  initialised: yes", "  use switch: on", "  thermal level: 4 (configuration entry of level 3)",
-                             "  applied: backVideo30FPS at level 4 (entry of level 3), sent at <stdin>:8",
-                             "    VELO_TAG_L_CPU_MIN (0)                       300000",
-                             "    VELO_TAG_SCHED_DOWNMIGRATE (95)              69", "  active boosts: none",
-                             "  last refusal: event 4420 [0] -> refused (9) at <stdin>:7"})
+    for (const char* line :
+         {"  initialised: yes", "  use switch: on", "  thermal level: 4 (configuration entry of level 3)",
+          "  applied: backVideo30FPS at level 4 (entry of level 3), sent at <stdin>:8",
+          "    VELO_TAG_L_CPU_MIN (0)                       300000",
+          "    VELO_TAG_SCHED_DOWNMIGRATE (95)              69", "  active boosts: none",
+          "  last refusal: event 4420 [0] -> refused (9) at <stdin>:7"})
         EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
 }
 
@@ -190,7 +199,7 @@ TEST(HostDump, ShowsWhatAHostWantsToKnow) {
 struct Tracks {
     std::map<std::string, std::vector<std::pair<long long, int>>> counters;  // name: (ts, value)
     std::vector<std::tuple<std::string, long long, long long>> slices;       // name, ts, dur
-    std::multiset<std::string> instants;                                    // cat: name
+    std::multiset<std::string> instants;                                     // cat: name
 };
 
 Tracks ReadTrace(const std::string& path) {
@@ -229,7 +238,8 @@ TEST(HostTrace, HoldsTheTracksTheExampleSessionRequested) {
                                             "VELO_TAG_SCHED_DOWNMIGRATE", "thermal level"}));
     // Level 0 at 0.5 s, the level-3 entry from the escape at 8.948 s, released at 14 s.
     using Track = std::vector<std::pair<long long, int>>;
-    EXPECT_EQ(t.counters.at("VELO_TAG_L_CPU_MIN"), (Track{{500000, 1017600}, {8948000, 0}, {8948000, 300000}, {14000000, 0}}));
+    EXPECT_EQ(t.counters.at("VELO_TAG_L_CPU_MIN"),
+              (Track{{500000, 1017600}, {8948000, 0}, {8948000, 300000}, {14000000, 0}}));
     EXPECT_EQ(t.counters.at("VELO_TAG_DDR_MIN"), (Track{{500000, 2092}, {8948000, 0}, {8948000, 1017}, {14000000, 0}}));
     EXPECT_EQ(t.counters.at("thermal level"), (Track{{500000, 0}, {5500000, 4}}));
 
@@ -322,7 +332,8 @@ TEST(HostTimeline, RendersTheExampleSession) {
     size_t inked = 0;
     std::set<unsigned> colours;
     for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        const unsigned rgb = static_cast<unsigned>(rgba[i]) << 16 | static_cast<unsigned>(rgba[i + 1]) << 8 | rgba[i + 2];
+        const unsigned rgb =
+            static_cast<unsigned>(rgba[i]) << 16 | static_cast<unsigned>(rgba[i + 1]) << 8 | rgba[i + 2];
         if (rgb != 0xffffff) ++inked;
         colours.insert(rgb);
     }

@@ -33,11 +33,11 @@ protected:
 Scratch* Installed::s_prefix = nullptr;
 
 TEST_F(Installed, HostRunsTheExampleSessionFromAnyFolder) {
-    for (const char* file : {"lib/libcamschedVelo.so", "include/camsched/schedVelo.h", "include/camsched/bounded.h",
-                             "bin/camsched-config", "share/camsched/camerapowerconfig.xsd",
-                             "share/camsched/examples/camerapowerconfig.xml",
-                             "share/camsched/examples/device/odm/etc/camera/zrSched/camerapowerconfig.xml",
-                             "lib/cmake/camsched/camschedConfig.cmake", "lib/pkgconfig/camsched.pc"})
+    for (const char* file :
+         {"lib/libcamschedVelo.so", "include/camsched/schedVelo.h", "include/camsched/bounded.h", "bin/camsched-config",
+          "share/camsched/camerapowerconfig.xsd", "share/camsched/examples/camerapowerconfig.xml",
+          "share/camsched/examples/device/odm/etc/camera/zrSched/camerapowerconfig.xml",
+          "lib/cmake/camsched/camschedConfig.cmake", "lib/pkgconfig/camsched.pc"})
         EXPECT_TRUE(Exists(Path(file))) << file;
     const std::string examples = Path("share/camsched/examples");
     // Moved elsewhere, the programs still find the library beside them, not in the build folder.
@@ -45,12 +45,13 @@ TEST_F(Installed, HostRunsTheExampleSessionFromAnyFolder) {
     const Result copy = RunHostProgram({kCmake, "-E", "copy_directory", s_prefix->path(), moved.path()});
     ASSERT_EQ(copy.status, 0) << copy.err;
     const std::string movedExamples = moved.path() + "/share/camsched/examples";
-    const Result host = RunTool({moved.path() + "/bin/camsched-host", "--brief-init", "--device-root",
-                                 movedExamples + "/device", "--key", movedExamples + "/demo.key",
-                                 movedExamples + "/scenarios/camera-session.txt"});
+    const Result host =
+        RunTool({moved.path() + "/bin/camsched-host", "--brief-init", "--device-root", movedExamples + "/device",
+                 "--key", movedExamples + "/demo.key", movedExamples + "/scenarios/camera-session.txt"});
     EXPECT_EQ(host.status, 0) << host.out << host.err;
     EXPECT_NE(host.out.find("process veloEnable OK"), std::string::npos) << host.out;
-    const Result check = RunTool({moved.path() + "/bin/camsched-config", "check", movedExamples + "/camerapowerconfig.xml"});
+    const Result check =
+        RunTool({moved.path() + "/bin/camsched-config", "check", movedExamples + "/camerapowerconfig.xml"});
     EXPECT_EQ(check.status, 0) << check.out << check.err;
 }
 
@@ -80,16 +81,18 @@ TEST_F(Installed, HostProjectsFindTheLibraryByCMakePackageAndPkgConfig) {
                   "find_package(camsched 1.0 REQUIRED)\nadd_executable(host main.cpp)\n"
                   "target_link_libraries(host PRIVATE camsched::camschedVelo)\n");
     const std::string build = project.path() + "/build";
-    const Result configure = RunHostProgram({kCmake, "-S", project.path(), "-B", build, "-DCMAKE_PREFIX_PATH=" + s_prefix->path()});
+    const Result configure =
+        RunHostProgram({kCmake, "-S", project.path(), "-B", build, "-DCMAKE_PREFIX_PATH=" + s_prefix->path()});
     ASSERT_EQ(configure.status, 0) << configure.out << configure.err;
     const Result compile = RunHostProgram({kCmake, "--build", build});
     ASSERT_EQ(compile.status, 0) << compile.out << compile.err;
     // A sanitized library in an unsanitized program: its runtime cannot come first.
-    const Result run = RunHostProgram({build + "/host"}, std::string(), {"ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
+    const Result run =
+        RunHostProgram({build + "/host"}, std::string(), {"ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
     EXPECT_EQ(run.status, 0) << run.err;
 
     const Result pc = RunHostProgram({"pkg-config", "--cflags", "--libs", "camsched"}, std::string(),
-                              {"PKG_CONFIG_PATH=" + Path("lib/pkgconfig")});
+                                     {"PKG_CONFIG_PATH=" + Path("lib/pkgconfig")});
     ASSERT_EQ(pc.status, 0) << pc.err;
     const size_t include = pc.out.find("-I");
     ASSERT_NE(include, std::string::npos) << pc.out;

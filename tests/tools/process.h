@@ -16,7 +16,7 @@ struct Result {
 // argv[0] is the program. env entries "NAME=VALUE" are added to (or replace
 // those of) this process's environment; "NAME=" alone removes NAME.
 Result RunTool(const std::vector<std::string>& argv, const std::string& input = std::string(),
-           const std::vector<std::string>& env = {});
+               const std::vector<std::string>& env = {});
 
 // The same for a program of the machine the tests run on (xmllint, sh,
 // cmake), which a cross build's emulator must not start.

@@ -64,8 +64,7 @@ public:
         Step* current = nullptr;
         for (std::string l : Lines(out)) {
             // camsched-host puts the virtual time, "[  1.250 s] ", before every line.
-            if (l.size() > 3 && l[0] == '[' && l.find(" s] ") != std::string::npos &&
-                l.find(" s] ") < l.find(']'))
+            if (l.size() > 3 && l[0] == '[' && l.find(" s] ") != std::string::npos && l.find(" s] ") < l.find(']'))
                 l.erase(0, l.find(" s] ") + 4);
             if (!l.empty() && l[0] == '[') {
                 const size_t close = l.find("] ");

@@ -48,9 +48,12 @@ std::string AnswerText(const Answer& a) { return a.found ? "level " + std::to_st
 
 const char* ChangeKindName(Change::Kind kind) {
     switch (kind) {
-        case Change::Added: return "added";
-        case Change::Removed: return "removed";
-        default: return "changed";
+        case Change::Added:
+            return "added";
+        case Change::Removed:
+            return "removed";
+        default:
+            return "changed";
     }
 }
 

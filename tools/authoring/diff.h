@@ -13,11 +13,12 @@ namespace camsched_tools {
 
 struct Change {
     enum Kind { Added, Removed, Changed } kind = Changed;
-    std::string what;   // "use-switch", "temperature-table", "temperature", "entry", "enable", "duration", "setting", "answer"
-    std::string scene;  // entry, enable, duration, setting, answer
-    int level = -1;     // entry, enable, duration, setting, answer; the level of a temperature
-    std::string tag;    // setting
-    int temperature = 0;  // temperature
+    std::string
+        what;  // "use-switch", "temperature-table", "temperature", "entry", "enable", "duration", "setting", "answer"
+    std::string scene;          // entry, enable, duration, setting, answer
+    int level = -1;             // entry, enable, duration, setting, answer; the level of a temperature
+    std::string tag;            // setting
+    int temperature = 0;        // temperature
     std::string before, after;  // values, empty when absent
     int lineA = 0, lineB = 0;
     std::string note;  // why the order of the file matters here, when it does

@@ -13,7 +13,8 @@ json LineOrNull(int line) { return line > 0 ? json(line) : json(nullptr); }
 }  // namespace
 
 json FindingJson(const Finding& f) {
-    return json{{"line", LineOrNull(f.line)}, {"severity", SeverityName(f.severity)}, {"rule", f.rule}, {"message", f.text}};
+    return json{
+        {"line", LineOrNull(f.line)}, {"severity", SeverityName(f.severity)}, {"rule", f.rule}, {"message", f.text}};
 }
 
 json CheckJson(const Snapshot& s, const std::vector<Finding>& findings, int status) {

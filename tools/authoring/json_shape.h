@@ -26,15 +26,15 @@ nlohmann::json DiffJson(const std::string& a, const std::string& b, const std::v
 
 // One answered request of a query.
 struct QueryRow {
-    int level = -1;        // the level asked for
+    int level = -1;  // the level asked for
     bool haveTemperature = false;
-    int temperature = 0;   // the temperature that gave the level
-    int result = 0;        // what veloEnableFunc (or the service) returned
+    int temperature = 0;  // the temperature that gave the level
+    int result = 0;       // what veloEnableFunc (or the service) returned
     bool answered = false;
     std::string entryScene;  // the entry that answered
     int entryLevel = -1;
     int entryLine = 0;
-    std::string fallback;  // "", "lower-level", "default", "default-lower-level"
+    std::string fallback;               // "", "lower-level", "default", "default-lower-level"
     std::vector<std::string> requests;  // the calls that reached the Velo service, as camsched-host shows them
 };
 

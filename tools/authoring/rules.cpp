@@ -139,7 +139,7 @@ private:
         for (const LoadRecord& e : m_s.events)
             if (e.kind == LoadEvent::DuplicateLevel) dropped.insert(e.line);
         std::map<int, std::vector<std::pair<int, int>>> byTemperature;  // temperature -> (line, level)
-        std::map<int, int> lineOf;                                      // temperature -> line of the level that holds it
+        std::map<int, int> lineOf;  // temperature -> line of the level that holds it
         for (const LoadRecord& e : m_s.events) {
             if (e.kind != LoadEvent::TemperatureLevel) continue;
             const size_t prefix = ZrVeloSched::kLevelNamePrefixLength;
@@ -191,7 +191,8 @@ private:
         if (!map.empty())
             Add(t->line, Severity::Note, "temperature-exact",
                 "the table is looked up by exact value: a temperature it does not list (say " +
-                    std::to_string(map.rbegin()->first + 1) + ") has no level of its own and takes one from the "
+                    std::to_string(map.rbegin()->first + 1) +
+                    ") has no level of its own and takes one from the "
                     "built-in table");
     }
 
@@ -217,11 +218,12 @@ private:
                 const bool thermal = m_s.FirstChild(stop->node, "thermal") >= 0;
                 const bool duration = m_s.FirstChild(stop->node, "VELO_TAG_DURATION") >= 0;
                 why = !thermal && !duration ? "neither a \"thermal\" nor a \"VELO_TAG_DURATION\" child"
-                      : !thermal           ? "no \"thermal\" child"
-                                           : "no \"VELO_TAG_DURATION\" child";
+                      : !thermal            ? "no \"thermal\" child"
+                                            : "no \"VELO_TAG_DURATION\" child";
                 for (int c : at->children) {
                     const std::string near = Nearest(m_s.nodes[c].name, {"thermal", "VELO_TAG_DURATION"});
-                    if (!near.empty()) why += " (did you mean " + Element(near) + " for " + Element(m_s.nodes[c].name) + "?)";
+                    if (!near.empty())
+                        why += " (did you mean " + Element(near) + " for " + Element(m_s.nodes[c].name) + "?)";
                 }
             }
             Add(stop->line, Severity::Error, "walk-stopped",
@@ -244,16 +246,19 @@ private:
             tail += "; " + std::to_string(restOfScene.size()) + " later element(s) of this scene are not read (line " +
                     Join(restOfScene) + ")";
         if (!lost.empty())
-            tail += "; " + std::to_string(lost.size()) + " later scene element(s) are not loaded (line " + Join(lost) + ")";
+            tail +=
+                "; " + std::to_string(lost.size()) + " later scene element(s) are not loaded (line " + Join(lost) + ")";
         std::string what;
         if (stop->kind == LoadEvent::MissingAttribute) {
             const Node* scene = m_s.NodeAt(stop->scene);
             if (scene && scene->attrs.empty())
                 what = "the scene element has no attribute (its first attribute is the scene name)";
             else
-                what = Element(stop->name) + " has no attribute (the first attribute of a thermal element is its level)";
+                what =
+                    Element(stop->name) + " has no attribute (the first attribute of a thermal element is its level)";
             if (stop->name == "VELO_TAG_DURATION")
-                what += "; it stands after the first thermal element, so it is read as one (put VELO_TAG_DURATION first)";
+                what +=
+                    "; it stands after the first thermal element, so it is read as one (put VELO_TAG_DURATION first)";
         } else {
             const std::string level = at && !at->attrs.empty() ? " level " + at->attrs[0].second : "";
             what = Element(stop->name) + level + " has no settings: the entry is dropped";
@@ -277,7 +282,8 @@ private:
                 m_s.nodes[c].name == "scence")
                 continue;
             Warn(m_s.nodes[c].line, "not-read",
-                 Element(m_s.nodes[c].name) + " is not read (it follows the scene run)" + ElementHint(m_s.nodes[c].name));
+                 Element(m_s.nodes[c].name) + " is not read (it follows the scene run)" +
+                     ElementHint(m_s.nodes[c].name));
         }
     }
 
@@ -315,8 +321,9 @@ private:
                     break;
                 case LoadEvent::TemperatureSibling:
                     Warn(e.line, "after-temperature",
-                         Element(e.name) + " follows <temperature>: it adds an empty temperature entry and nothing of "
-                                           "it is read");
+                         Element(e.name) +
+                             " follows <temperature>: it adds an empty temperature entry and nothing of "
+                             "it is read");
                     break;
                 case LoadEvent::MissingText:
                     Warn(e.line, "no-text", Element(e.name) + " has no text: read as 0");
@@ -337,8 +344,10 @@ private:
                     const Node* n = m_s.NodeAt(e.node);
                     if (e.name != "thermal")
                         Warn(e.line, "read-as-thermal",
-                             Element(e.name) + " is read as a thermal element (every element after the first "
-                                               "\"thermal\" of a scene is)" + ElementHint(e.name));
+                             Element(e.name) +
+                                 " is read as a thermal element (every element after the first "
+                                 "\"thermal\" of a scene is)" +
+                                 ElementHint(e.name));
                     if (n && !n->attrs.empty()) {
                         const std::string& level = n->attrs[0].second;
                         const int l = ZrVeloSched::AtoiSaturating(level.c_str());
@@ -378,7 +387,8 @@ private:
         for (int c : m_s.nodes[0].children) {
             if (c == m_firstScene) break;
             if (c == m_useNode || c == m_temperatureNode) continue;
-            Warn(m_s.nodes[c].line, "not-read", Element(m_s.nodes[c].name) + " is not read" + ElementHint(m_s.nodes[c].name));
+            Warn(m_s.nodes[c].line, "not-read",
+                 Element(m_s.nodes[c].name) + " is not read" + ElementHint(m_s.nodes[c].name));
         }
         for (int s : m_walkedScenes) {
             const Node* scene = m_s.NodeAt(s);
@@ -402,7 +412,8 @@ private:
                      Element(n.name) + (n.name == "VELO_TAG_DURATION"
                                             ? " is not read: only the first VELO_TAG_DURATION of a scene counts"
                                             : " is not read (before the first thermal element only VELO_TAG_DURATION "
-                                              "counts)" + ElementHint(n.name)));
+                                              "counts)" +
+                                                  ElementHint(n.name)));
             }
             if (scene->attrs.empty()) continue;
             const auto& first = scene->attrs[0];
@@ -426,7 +437,8 @@ private:
         if (!IsPlainInteger(text)) {
             if (t.empty()) return;  // reported as an element without text
             Warn(line, "number-text",
-                 what + " " + Quote(t) + " is not a whole decimal number: the loader reads it as " + std::to_string(read));
+                 what + " " + Quote(t) + " is not a whole decimal number: the loader reads it as " +
+                     std::to_string(read));
             return;
         }
         const size_t digits = t.find_first_of("0123456789");
@@ -530,8 +542,9 @@ private:
                         Warn(TagLine(entry->first, p.id), "throttling-order",
                              name + " " + std::to_string(p.value) + " at level " +
                                  std::to_string(entry->first.thermalLevel) + " of " + Quote(scene.first) +
-                                 " asks for more than " + std::to_string(before->second.second) + " at the cooler level " +
-                                 std::to_string(before->second.first) + ": throttling should not raise a resource");
+                                 " asks for more than " + std::to_string(before->second.second) +
+                                 " at the cooler level " + std::to_string(before->second.first) +
+                                 ": throttling should not raise a resource");
                     last[p.id] = {entry->first.thermalLevel, p.value};
                 }
             }
@@ -551,9 +564,10 @@ private:
             if (id != ids.end()) {
                 if (static_cast<uint32_t>(id->second) <= ZrVeloSched::kLastBasicScene)
                     Warn(line, "unreachable",
-                         Quote(name) + " is a basic scene, served by fixed boost events: no camera scene requests "
-                                       "this name, so the entry is never used (unless a developer forces it through "
-                                       "the debug scene property)");
+                         Quote(name) +
+                             " is a basic scene, served by fixed boost events: no camera scene requests "
+                             "this name, so the entry is never used (unless a developer forces it through "
+                             "the debug scene property)");
                 else if (id->second == VELO_MODE_THIRD_PARTY_APP)
                     Warn(line, "unreachable",
                          Quote(thirdParty) + " is never looked up: third-party requests look up " +
@@ -622,9 +636,12 @@ bool IsResourceTag(const std::string& tag) {
 
 const char* SeverityName(Severity s) {
     switch (s) {
-        case Severity::Error: return "error";
-        case Severity::Warning: return "warning";
-        default: return "note";
+        case Severity::Error:
+            return "error";
+        case Severity::Warning:
+            return "warning";
+        default:
+            return "note";
     }
 }
 

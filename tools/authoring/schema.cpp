@@ -4,9 +4,9 @@
 
 #include "rules.h"
 #include "schedVelo.h"
-#include "schedVeloVocabulary.h"
 #include "schedVeloParam.h"
 #include "schedVeloService.h"
+#include "schedVeloVocabulary.h"
 
 namespace camsched_tools {
 namespace {
@@ -41,7 +41,9 @@ std::string ConfigSchema() {
         "  <xs:simpleType name=\"level\">\n"
         "    <xs:restriction base=\"xs:int\">\n"
         "      <xs:minInclusive value=\"0\"/>\n"
-        "      <xs:maxInclusive value=\"" + maxLevel + "\"/>\n"
+        "      <xs:maxInclusive value=\"" +
+        maxLevel +
+        "\"/>\n"
         "    </xs:restriction>\n"
         "  </xs:simpleType>\n"
         "  <xs:simpleType name=\"flag\">\n"
@@ -59,7 +61,9 @@ std::string ConfigSchema() {
         "  <xs:simpleType name=\"duration\">\n"
         "    <xs:restriction base=\"xs:int\">\n"
         "      <xs:minInclusive value=\"0\"/>\n"
-        "      <xs:maxInclusive value=\"" + std::to_string(ZrVeloSched::kMaxDurationMs) + "\"/>\n"
+        "      <xs:maxInclusive value=\"" +
+        std::to_string(ZrVeloSched::kMaxDurationMs) +
+        "\"/>\n"
         "    </xs:restriction>\n"
         "  </xs:simpleType>\n"
         "  <xs:simpleType name=\"name\">\n"

@@ -43,7 +43,8 @@ public:
         }
         if (kind == LoadEvent::DuplicateTag || kind == LoadEvent::DuplicateLevel) {
             const XMLElement* first = e->PreviousSiblingElement(e->Value());
-            while (first && first->PreviousSiblingElement(e->Value())) first = first->PreviousSiblingElement(e->Value());
+            while (first && first->PreviousSiblingElement(e->Value()))
+                first = first->PreviousSiblingElement(e->Value());
             if (first) ev.earlierLine = first->GetLineNum();
         }
         if (kind == LoadEvent::SceneEntry) m_s->entryNodes.push_back(ev.node);
@@ -105,9 +106,18 @@ std::vector<Tag> ScanTags(std::string_view text) {
                 if (text[k] == '\n') ++line;
             i = stop - 1;
         };
-        if (text.compare(i, 4, "<!--") == 0) { skipTo("-->"); continue; }
-        if (text.compare(i, 9, "<![CDATA[") == 0) { skipTo("]]>"); continue; }
-        if (i + 1 < text.size() && (text[i + 1] == '?' || text[i + 1] == '!')) { skipTo(">"); continue; }
+        if (text.compare(i, 4, "<!--") == 0) {
+            skipTo("-->");
+            continue;
+        }
+        if (text.compare(i, 9, "<![CDATA[") == 0) {
+            skipTo("]]>");
+            continue;
+        }
+        if (i + 1 < text.size() && (text[i + 1] == '?' || text[i + 1] == '!')) {
+            skipTo(">");
+            continue;
+        }
         const bool end = i + 1 < text.size() && text[i + 1] == '/';
         size_t j = i + (end ? 2 : 1);
         const size_t start = j;
@@ -152,7 +162,8 @@ std::string SyntaxSentence(const tinyxml2::XMLDocument& doc, std::string_view te
             for (char c : lineText) quotes += c == '"';
             if (quotes % 2) return "unclosed attribute quote";
             const size_t eq = lineText.find('=');
-            if (eq != std::string_view::npos && eq + 1 < lineText.size() && lineText[eq + 1] != '"' && lineText[eq + 1] != '\'')
+            if (eq != std::string_view::npos && eq + 1 < lineText.size() && lineText[eq + 1] != '"' &&
+                lineText[eq + 1] != '\'')
                 return "attribute value without quotes";
             return "malformed attribute (an attribute given twice, or a name without a value)";
         }
@@ -182,13 +193,20 @@ std::string SyntaxSentence(const tinyxml2::XMLDocument& doc, std::string_view te
             }
             return "malformed markup";
         }
-        case tinyxml2::XML_ERROR_PARSING_COMMENT: return "comment not closed (\"-->\" missing)";
-        case tinyxml2::XML_ERROR_EMPTY_DOCUMENT: return "the file holds no element";
-        case tinyxml2::XML_ERROR_PARSING_ELEMENT: return "malformed tag (a stray \"<\", or \"/\" or \">\" missing)";
-        case tinyxml2::XML_ERROR_PARSING_CDATA: return "CDATA section not closed";
-        case tinyxml2::XML_ERROR_PARSING_DECLARATION: return "malformed declaration";
-        case tinyxml2::XML_ERROR_PARSING_TEXT: return "malformed text (a stray \"<\" or \"&\")";
-        default: return "malformed markup";
+        case tinyxml2::XML_ERROR_PARSING_COMMENT:
+            return "comment not closed (\"-->\" missing)";
+        case tinyxml2::XML_ERROR_EMPTY_DOCUMENT:
+            return "the file holds no element";
+        case tinyxml2::XML_ERROR_PARSING_ELEMENT:
+            return "malformed tag (a stray \"<\", or \"/\" or \">\" missing)";
+        case tinyxml2::XML_ERROR_PARSING_CDATA:
+            return "CDATA section not closed";
+        case tinyxml2::XML_ERROR_PARSING_DECLARATION:
+            return "malformed declaration";
+        case tinyxml2::XML_ERROR_PARSING_TEXT:
+            return "malformed text (a stray \"<\" or \"&\")";
+        default:
+            return "malformed markup";
     }
 }
 
@@ -263,9 +281,7 @@ int Snapshot::SceneLine(const std::string& name) const {
     return 0;
 }
 
-const std::string& DefaultSceneName() {
-    return ZrVeloSched::sceneNameMap.at(VELO_MODE_DEFAULT_SCENE_MODE_HINT);
-}
+const std::string& DefaultSceneName() { return ZrVeloSched::sceneNameMap.at(VELO_MODE_DEFAULT_SCENE_MODE_HINT); }
 
 bool TakeSnapshot(const Secret& input, const std::string& file, Snapshot* s, std::string* why,
                   const LogHandler& verbose) {

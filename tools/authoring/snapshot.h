@@ -60,8 +60,8 @@ struct Snapshot {
     bool temperatureEnabled = false;
     std::map<int, int> temperatureLevels;  // temperature -> level
     std::map<ZrVeloSched::xmlInputInfo, ZrVeloSched::xmlOutputInfo> tree;
-    std::vector<ZrVeloSched::VeloParamInfo> entries;  // in the loader's order
-    std::vector<int> entryNodes;                      // the thermal element of each entry
+    std::vector<ZrVeloSched::VeloParamInfo> entries;             // in the loader's order
+    std::vector<int> entryNodes;                                 // the thermal element of each entry
     std::map<std::string, std::array<Answer, kLevels>> answers;  // every name of the tree and the default entry
 
     const Node* NodeAt(int i) const { return i >= 0 && i < static_cast<int>(nodes.size()) ? &nodes[i] : nullptr; }

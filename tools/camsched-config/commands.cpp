@@ -106,8 +106,8 @@ int RunDiff(const std::string& a, const std::string& b, bool json) {
         }
         if (!shots[i]->loaded) {
             const std::string where = shots[i]->refusalLine ? ":" + std::to_string(shots[i]->refusalLine) : "";
-            std::fprintf(stderr, "camsched-config: %s%s: the loader refuses the file: %s\n",
-                         shots[i]->file.c_str(), where.c_str(), shots[i]->refusal.c_str());
+            std::fprintf(stderr, "camsched-config: %s%s: the loader refuses the file: %s\n", shots[i]->file.c_str(),
+                         where.c_str(), shots[i]->refusal.c_str());
             return 2;
         }
     }
@@ -128,7 +128,9 @@ int RunList(const std::string& what, bool json) {
             const std::string config = name == ZrVeloSched::sceneNameMap.end() ? std::string() : name->second;
             const bool basic = static_cast<uint32_t>(kv.first) <= ZrVeloSched::kLastBasicScene;
             if (json)
-                rows.push_back({{"enumerator", kv.second}, {"value", static_cast<int>(kv.first)}, {"name", config},
+                rows.push_back({{"enumerator", kv.second},
+                                {"value", static_cast<int>(kv.first)},
+                                {"name", config},
                                 {"kind", basic ? "basic" : "configured"}});
             else
                 std::printf("%-44s %2d  %-30s %s\n", kv.second, static_cast<int>(kv.first), config.c_str(),

@@ -3,8 +3,8 @@
 // library's own loader, compares two of them, and shows the request the
 // library sends for a scene.
 
-#include <CLI/CLI.hpp>
 #include <bounded.h>
+#include <CLI/CLI.hpp>
 
 #include <cerrno>
 #include <climits>
@@ -59,8 +59,9 @@ int Run(int argc, char** argv) {
     // A size limit must fail the write, not kill the program with a temporary file left behind.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    CLI::App app{"camsched-config: write, check, compare and encrypt camera power configurations.\n"
-                 "Every FILE argument may be \"-\" for standard input, every OUT \"-\" for standard output."};
+    CLI::App app{
+        "camsched-config: write, check, compare and encrypt camera power configurations.\n"
+        "Every FILE argument may be \"-\" for standard input, every OUT \"-\" for standard output."};
     app.name("camsched-config");
     app.footer(kExitStatus);
     app.set_version_flag("--version", VersionText());
@@ -74,7 +75,8 @@ int Run(int argc, char** argv) {
     app.add_flag("-v,--verbose", verbose, "check, query: also print every line the library logs");
 
     std::string in, out;
-    CLI::App* encrypt = app.add_subcommand("encrypt", "encrypt the plain configuration IN into OUT in the device's format");
+    CLI::App* encrypt =
+        app.add_subcommand("encrypt", "encrypt the plain configuration IN into OUT in the device's format");
     encrypt->add_option("IN", in, "plain configuration")->required();
     encrypt->add_option("OUT", out, "encrypted output")->required();
     CLI::App* decrypt = app.add_subcommand("decrypt", "decrypt IN into OUT (a new file has mode 0600)");
@@ -82,8 +84,9 @@ int Run(int argc, char** argv) {
     decrypt->add_option("OUT", out, "plain output")->required();
 
     CheckOptions c;
-    CLI::App* check = app.add_subcommand("check", "load FILE (plain or encrypted) with the library's own loader and "
-                                                  "report what it made of it");
+    CLI::App* check = app.add_subcommand("check",
+                                         "load FILE (plain or encrypted) with the library's own loader and "
+                                         "report what it made of it");
     check->add_option("FILE", c.file)->required();
     check->add_flag("--json", c.json, "print the findings as one JSON document (shape: docs/tools.md)");
     check->add_flag("--strict", c.strict, "warnings fail too (exit status 1)");
@@ -98,15 +101,18 @@ int Run(int argc, char** argv) {
     QueryOptions q;
     std::string duration, temperature, level;
     std::vector<std::string> props;
-    CLI::App* query = app.add_subcommand("query", "show the request the library sends when the host enables SCENE "
-                                                  "(a scene name or number) with FILE as the configuration");
+    CLI::App* query = app.add_subcommand("query",
+                                         "show the request the library sends when the host enables SCENE "
+                                         "(a scene name or number) with FILE as the configuration");
     query->add_option("FILE", q.file)->required();
     query->add_option("SCENE", q.scene)->required();
     query->add_option("--app", q.app, "application name of the request (for thirdPartyApp)")->type_name("NAME");
-    query->add_option("--duration", duration, "the request's duration (default 0: the configured one)")->type_name("MS");
-    query->add_option("--temperature", temperature,
-                      "force temperature T through the debug properties (vendor.debug.camera.sched.debug.enable=1, "
-                      "vendor.debug.camera.sched.temperature=T); without it the library maps temperature 0")
+    query->add_option("--duration", duration, "the request's duration (default 0: the configured one)")
+        ->type_name("MS");
+    query
+        ->add_option("--temperature", temperature,
+                     "force temperature T through the debug properties (vendor.debug.camera.sched.debug.enable=1, "
+                     "vendor.debug.camera.sched.temperature=T); without it the library maps temperature 0")
         ->type_name("T");
     query->add_option("--level", level, "ask at thermal level N, bypassing the temperature")->type_name("N");
     query->add_flag("--sweep", q.sweep, "one row for every level 0-7 and every temperature of the table");
@@ -120,8 +126,9 @@ int Run(int argc, char** argv) {
     list->add_option("WHAT", what, "scenes or tags")->required()->check(CLI::IsMember({"scenes", "tags"}));
     list->add_flag("--json", listJson, "print the list as one JSON document");
 
-    CLI::App* schema = app.add_subcommand("schema", "print the XML Schema of a configuration, for editors "
-                                                    "(docs/camerapowerconfig.xsd)");
+    CLI::App* schema = app.add_subcommand("schema",
+                                          "print the XML Schema of a configuration, for editors "
+                                          "(docs/camerapowerconfig.xsd)");
 
     for (CLI::App* sub : {encrypt, decrypt, check, diff, query, list, schema}) {
         sub->fallthrough();

@@ -14,8 +14,8 @@
 #include "json_shape.h"
 #include "log_sink.h"
 #include "schedVeloParam.h"
-#include "schedVeloVocabulary.h"
 #include "schedVeloService.h"
+#include "schedVeloVocabulary.h"
 #include "snapshot.h"
 #include "velo_trace.h"
 
@@ -201,8 +201,9 @@ int RunQuery(const QueryOptions& q) {
     if (init != 0) {
         done();
         if (q.json) {
-            std::printf("%s\n", QueryJson(file, q.scene, scene, {}).dump(2, ' ', false,
-                                                                       nlohmann::json::error_handler_t::replace).c_str());
+            std::printf("%s\n", QueryJson(file, q.scene, scene, {})
+                                    .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+                                    .c_str());
         } else {
             for (const std::string& l : capture.held) std::printf("%s\n", l.c_str());
             std::printf("the library cannot initialise with this configuration (InitializeFunc = %d)\n", init);

@@ -29,8 +29,8 @@ std::string FormatDump(const SessionState& s, const std::string& label) {
     if (s.level < 0)
         line("thermal level", "not worked out yet");
     else
-        line("thermal level", std::to_string(s.level) + " (configuration entry of level " + std::to_string(s.correction) +
-                                  ")");
+        line("thermal level",
+             std::to_string(s.level) + " (configuration entry of level " + std::to_string(s.correction) + ")");
     if (!s.applied) {
         line("applied", "none");
     } else {
@@ -40,7 +40,8 @@ std::string FormatDump(const SessionState& s, const std::string& label) {
         const VeloCall& c = s.appliedCall;
         for (size_t i = 0; i < c.ids.size(); ++i) {
             char buf[128];
-            std::snprintf(buf, sizeof buf, "    %-44s %d\n", (TagName(c.ids[i]) + " (" + std::to_string(c.ids[i]) + ")").c_str(),
+            std::snprintf(buf, sizeof buf, "    %-44s %d\n",
+                          (TagName(c.ids[i]) + " (" + std::to_string(c.ids[i]) + ")").c_str(),
                           i < c.values.size() ? c.values[i] : 0);
             out += buf;
         }

@@ -21,16 +21,24 @@ std::string Settings(const std::vector<std::pair<int32_t, int32_t>>& s) {
 
 std::string Describe(const Expectation& e) {
     switch (e.kind) {
-        case ExpectKind::Result: return "result " + e.result;
-        case ExpectKind::VeloConfig: return "configuration " + Settings(e.settings);
+        case ExpectKind::Result:
+            return "result " + e.result;
+        case ExpectKind::VeloConfig:
+            return "configuration " + Settings(e.settings);
         case ExpectKind::VeloEvent:
             return "event " + CommandName(e.command) + (e.eventArg == 0 ? " start" : e.eventArg == -1 ? " end" : "");
-        case ExpectKind::VeloRelease: return "release";
-        case ExpectKind::VeloNone: return "no request to the Velo service";
-        case ExpectKind::Level: return "thermal level " + std::to_string(e.level);
-        case ExpectKind::Applied: return "applied " + e.applied;
-        case ExpectKind::Log: return std::string("log ") + e.priority + " '" + e.text + "'";
-        case ExpectKind::Warning: return "warning " + e.text;
+        case ExpectKind::VeloRelease:
+            return "release";
+        case ExpectKind::VeloNone:
+            return "no request to the Velo service";
+        case ExpectKind::Level:
+            return "thermal level " + std::to_string(e.level);
+        case ExpectKind::Applied:
+            return "applied " + e.applied;
+        case ExpectKind::Log:
+            return std::string("log ") + e.priority + " '" + e.text + "'";
+        case ExpectKind::Warning:
+            return "warning " + e.text;
     }
     return std::string();
 }
@@ -130,7 +138,7 @@ void ExpectationChecker::OnEvent(const Session& session, const Event& ev) {
     if (came.empty()) return;
     ++m_failed;
     std::fprintf(m_out, "%s:%d: expectation failed: expected %s, came %s\n", session.label.c_str(), s.line,
-                Describe(s.expect).c_str(), came.c_str());
+                 Describe(s.expect).c_str(), came.c_str());
 }
 
 }  // namespace camsched_tools

@@ -136,7 +136,8 @@ void Summary(const Session& session, const SessionState& s, const ExpectationChe
     for (const Event& e : session.events) warnings += e.kind == EventKind::Warning && !e.allowed;
     std::printf("order warnings: %zu\n", warnings);
     std::printf("expectations: %zu checked, %zu failed\n", checker.Checked(), checker.Failed());
-    std::printf("state at the end (%s):\n%s", Trimmed(FormatTime(session.events.empty() ? 0 : session.events.back().timeMs)).c_str(),
+    std::printf("state at the end (%s):\n%s",
+                Trimmed(FormatTime(session.events.empty() ? 0 : session.events.back().timeMs)).c_str(),
                 FormatDump(s, session.label).c_str());
 }
 
@@ -144,22 +145,28 @@ void Summary(const Session& session, const SessionState& s, const ExpectationChe
 
 int Run(int argc, char** argv) {
     Options o;
-    CLI::App app("Loads libcamschedVelo.so with dlopen, resolves SchedVeloEntry and drives its six entry\n"
-                 "functions as a camera host does, one scenario line at a time, on a virtual clock.",
-                 "camsched-host");
-    app.add_option("--lib", o.lib, "library to load (default: ../lib/libcamschedVelo.so beside this program's folder)")->type_name("PATH");
+    CLI::App app(
+        "Loads libcamschedVelo.so with dlopen, resolves SchedVeloEntry and drives its six entry\n"
+        "functions as a camera host does, one scenario line at a time, on a virtual clock.",
+        "camsched-host");
+    app.add_option("--lib", o.lib, "library to load (default: ../lib/libcamschedVelo.so beside this program's folder)")
+        ->type_name("PATH");
     app.add_option("--device-root", o.deviceRoot,
                    "folder that stands for the device's \"/\"; the library reads "
-                   "DIR/odm/etc/camera/zrSched/camerapowerconfig.xml (sets CAMSCHED_DEVICE_ROOT)")->type_name("DIR");
-    app.add_option("--key", o.key, "key file of the encrypted configuration, 64 hex digits (sets CAMSCHED_KEY_FILE)")->type_name("FILE");
+                   "DIR/odm/etc/camera/zrSched/camerapowerconfig.xml (sets CAMSCHED_DEVICE_ROOT)")
+        ->type_name("DIR");
+    app.add_option("--key", o.key, "key file of the encrypted configuration, 64 hex digits (sets CAMSCHED_KEY_FILE)")
+        ->type_name("FILE");
     app.add_option("--properties", o.properties,
-                   "seed system properties from FILE, one NAME=VALUE a line (sets CAMSCHED_PROPERTY_FILE)")->type_name("FILE");
+                   "seed system properties from FILE, one NAME=VALUE a line (sets CAMSCHED_PROPERTY_FILE)")
+        ->type_name("FILE");
     app.add_flag("--no-log", o.noLog, "do not print the log lines");
     app.add_flag("--brief-init", o.briefInit,
                  "during init, print only warning and error lines and a count of the others");
     app.add_flag("--check", o.check, "run quietly: print only failed expectations, order warnings and the summary");
     app.add_flag("--real-time", o.realTime, "sleep, at and every wait for real, not only on the virtual clock");
-    app.add_option("--trace", o.trace, "write the session as Chrome trace-event JSON to FILE (\"-\": stdout)")->type_name("FILE");
+    app.add_option("--trace", o.trace, "write the session as Chrome trace-event JSON to FILE (\"-\": stdout)")
+        ->type_name("FILE");
     app.add_option("--timeline", o.timeline, "draw the session as an SVG picture into FILE")->type_name("FILE.svg");
     app.set_version_flag("--version", VersionText());
     app.add_option("scenario", o.scenario, "scenario file, or - for standard input")->type_name("SCENARIO");

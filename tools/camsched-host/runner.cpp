@@ -161,14 +161,12 @@ void Runner::Escape(size_t index, uint32_t count, bool periodic) {
     Result(r ? "true" : "false", r ? 1 : 0);
     // A periodic escape that did nothing leaves nothing in the record, so a
     // long session at a short period stays small.
-    if (periodic && !r && m_session->events.size() == first + 2)
-        m_session->events.resize(first);
+    if (periodic && !r && m_session->events.size() == first + 2) m_session->events.resize(first);
 }
 
 void Runner::AdvanceTo(uint64_t target, size_t index) {
     auto wait = [this](uint64_t until) {
-        if (m_realTime && until > m_clockMs)
-            std::this_thread::sleep_for(std::chrono::milliseconds(until - m_clockMs));
+        if (m_realTime && until > m_clockMs) std::this_thread::sleep_for(std::chrono::milliseconds(until - m_clockMs));
         m_clockMs = until;
     };
     while (m_everyMs != 0 && m_nextEscapeMs <= target) {

@@ -83,9 +83,9 @@ bool ParseCommand(const std::string& text, int32_t* id) {
 }
 
 char PriorityLetterOf(const std::string& w) {
-    static const std::pair<const char*, char> names[] = {{"E", 'E'},    {"error", 'E'}, {"W", 'W'},     {"warning", 'W'},
-                                                         {"warn", 'W'}, {"I", 'I'},     {"info", 'I'},  {"D", 'D'},
-                                                         {"debug", 'D'}, {"V", 'V'},    {"verbose", 'V'}};
+    static const std::pair<const char*, char> names[] = {
+        {"E", 'E'},    {"error", 'E'}, {"W", 'W'},     {"warning", 'W'}, {"warn", 'W'},   {"I", 'I'},
+        {"info", 'I'}, {"D", 'D'},     {"debug", 'D'}, {"V", 'V'},       {"verbose", 'V'}};
     for (const auto& n : names)
         if (w == n.first) return n.second;
     return 0;
@@ -93,8 +93,7 @@ char PriorityLetterOf(const std::string& w) {
 
 class LineParser {
 public:
-    LineParser(int line, ScenarioError* error, uint64_t* clockMs)
-        : m_line(line), m_error(error), m_clockMs(clockMs) {}
+    LineParser(int line, ScenarioError* error, uint64_t* clockMs) : m_line(line), m_error(error), m_clockMs(clockMs) {}
 
     bool Fail(const std::string& message) {
         m_error->line = m_line;
@@ -240,8 +239,8 @@ private:
             return Fail("usage: expect velo config|event|release|none ...");
         }
         if (what == "level") {
-            if (w.size() != 3 || !ParseInt(w[2], std::numeric_limits<int32_t>::min(),
-                                           std::numeric_limits<int32_t>::max(), &v))
+            if (w.size() != 3 ||
+                !ParseInt(w[2], std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), &v))
                 return Fail("usage: expect level N");
             e.kind = ExpectKind::Level;
             e.level = static_cast<int>(v);
@@ -267,7 +266,8 @@ private:
         if (what == "warning") {
             if (w.size() != 3 || !IsWarningName(w[2])) {
                 std::string names;
-                for (const char* const* n = kWarningNames; *n; ++n) names += std::string(names.empty() ? "" : ", ") + *n;
+                for (const char* const* n = kWarningNames; *n; ++n)
+                    names += std::string(names.empty() ? "" : ", ") + *n;
                 return Fail("usage: expect warning NAME (one of " + names + ")");
             }
             e.kind = ExpectKind::Warning;
@@ -300,8 +300,8 @@ private:
             } else if (opt.compare(0, 9, "duration=") == 0) {
                 if (haveDuration) return Fail("duration= given twice");
                 haveDuration = true;
-                if (!ParseInt(opt.substr(9), std::numeric_limits<int32_t>::min(),
-                              std::numeric_limits<int32_t>::max(), &v))
+                if (!ParseInt(opt.substr(9), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+                              &v))
                     return Fail("duration '" + opt.substr(9) + "' is not a 32-bit number of milliseconds");
                 step->durationMs = static_cast<int32_t>(v);
             } else {

@@ -17,14 +17,14 @@ enum class ExpectKind { Result, VeloConfig, VeloEvent, VeloRelease, VeloNone, Le
 // What an "expect" line asks for.
 struct Expectation {
     ExpectKind kind = ExpectKind::Result;
-    std::string result;  // Result: "-1", "0", "true", ...
+    std::string result;                                 // Result: "-1", "0", "true", ...
     std::vector<std::pair<int32_t, int32_t>> settings;  // VeloConfig, in order
-    int32_t command = 0;  // VeloEvent
-    int eventArg = 1;     // VeloEvent: 0 start, -1 end, 1 either
-    int level = 0;        // Level
-    std::string applied;  // Applied: "none" or a scene name
-    char priority = 'I';  // Log: the logcat letter
-    std::string text;     // Log: a part of the message; Warning: its name
+    int32_t command = 0;                                // VeloEvent
+    int eventArg = 1;                                   // VeloEvent: 0 start, -1 end, 1 either
+    int level = 0;                                      // Level
+    std::string applied;                                // Applied: "none" or a scene name
+    char priority = 'I';                                // Log: the logcat letter
+    std::string text;                                   // Log: a part of the message; Warning: its name
 };
 
 // The names of the order warnings, as "expect warning" writes them.
@@ -42,14 +42,14 @@ struct Step {
     std::string app;
     int32_t durationMs = 0;
 
-    uint32_t count = 0;  // Escape
-    std::string propName;   // SetProp; an empty value unsets
+    uint32_t count = 0;    // Escape
+    std::string propName;  // SetProp; an empty value unsets
     std::string propValue;
-    int32_t code = 0;       // Refuse
-    uint32_t sleepMs = 0;   // Sleep
-    uint64_t atMs = 0;      // At: the clock's new reading
-    uint32_t everyMs = 0;   // Every: the period, 0 stops the periodic escape
-    Expectation expect;     // Expect
+    int32_t code = 0;      // Refuse
+    uint32_t sleepMs = 0;  // Sleep
+    uint64_t atMs = 0;     // At: the clock's new reading
+    uint32_t everyMs = 0;  // Every: the period, 0 stops the periodic escape
+    Expectation expect;    // Expect
 
     // The warnings the "expect warning" lines right after this one allow.
     std::vector<std::string> allowedWarnings;

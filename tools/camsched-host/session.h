@@ -14,14 +14,14 @@
 namespace camsched_tools {
 
 enum class EventKind {
-    Step,     // a scenario line (or a periodic escape) begins
-    Log,      // a line written to liblog
-    Velo,     // a call that reached the Velo service
-    Result,   // what the entry function returned
-    Level,    // the thermal level the library worked out changed
+    Step,       // a scenario line (or a periodic escape) begins
+    Log,        // a line written to liblog
+    Velo,       // a call that reached the Velo service
+    Result,     // what the entry function returned
+    Level,      // the thermal level the library worked out changed
     UseSwitch,  // the use switch read after an init
-    Warning,  // the host broke the order a camera host keeps
-    End,      // the scenario ran to its end
+    Warning,    // the host broke the order a camera host keeps
+    End,        // the scenario ran to its end
 };
 
 struct Event {
@@ -32,10 +32,10 @@ struct Event {
 
     // Step
     StepKind what = StepKind::Init;  // what the step does; Escape for a periodic one
-    bool periodic = false;  // an escape of "every"
-    std::string text;       // Step: its description; Warning: its message; Log: the message
+    bool periodic = false;           // an escape of "every"
+    std::string text;                // Step: its description; Warning: its message; Log: the message
     // Step: the call made (enable, disable, escape); Result: its values
-    std::string scene;      // configured scene key: "backNormalPreview", "thirdPartyApp::app"
+    std::string scene;  // configured scene key: "backNormalPreview", "thirdPartyApp::app"
     bool configured = false;
     int32_t sceneMode = 0;
     uint32_t count = 0;
@@ -53,8 +53,8 @@ struct Event {
     int level = -1, correction = -1;  // Level
     bool use = false;                 // UseSwitch
 
-    std::string warning;  // Warning: its name
-    bool allowed = false; // Warning: an "expect warning" line allows it
+    std::string warning;   // Warning: its name
+    bool allowed = false;  // Warning: an "expect warning" line allows it
 };
 
 class SessionListener {

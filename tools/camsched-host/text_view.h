@@ -15,7 +15,7 @@ namespace camsched_tools {
 struct TextOptions {
     bool printLog = true;
     bool briefInit = false;
-    bool quiet = false;  // --check: only unexpected warnings
+    bool quiet = false;            // --check: only unexpected warnings
     std::FILE* warnings = stdout;  // where a quiet run prints them
 };
 

@@ -23,13 +23,23 @@ std::string Esc(const std::string& s) {
     std::string out;
     for (const char c : s) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
             default:
-                if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f) out += c;
-                else out += '?';
+                if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f)
+                    out += c;
+                else
+                    out += '?';
         }
     }
     return out;
@@ -77,7 +87,8 @@ std::string StepPath(const Canvas& c, const std::vector<Point>& points, double t
         const double x = c.X(p.timeMs);
         if (on) d += " H" + Num(x);
         if (p.set) {
-            d += on ? " V" + Num(y(p.value)) : (d.empty() ? "" : " ") + std::string("M") + Num(x) + " " + Num(y(p.value));
+            d += on ? " V" + Num(y(p.value))
+                    : (d.empty() ? "" : " ") + std::string("M") + Num(x) + " " + Num(y(p.value));
             on = true;
         } else {
             on = false;
@@ -125,8 +136,7 @@ std::string TimelineSvg(const Session& session) {
         b += "<text x=\"20\" y=\"" + Num(y + static_cast<double>(i) * kLaneH + 11) + "\" class=\"label\">" +
              (boost ? "boost " : "") + Esc(name) + "</text>\n";
     }
-    if (lanes.empty())
-        b += "<text x=\"20\" y=\"" + Num(y + 11) + "\" class=\"label\">(no scene active)</text>\n";
+    if (lanes.empty()) b += "<text x=\"20\" y=\"" + Num(y + 11) + "\" class=\"label\">(no scene active)</text>\n";
     y += static_cast<double>(std::max<size_t>(lanes.size(), 1)) * kLaneH + 12;
     b += "</g>\n";
 
@@ -160,8 +170,8 @@ std::string TimelineSvg(const Session& session) {
                  StepPath(c, s.tags.at(g.tags[i]), top, height, maxValue) + "\" stroke=\"" + col + "\"/>\n";
             const double ly = top + 12 + static_cast<double>(i) * 14;
             b += "<rect x=\"20\" y=\"" + Num(ly - 8) + "\" width=\"10\" height=\"10\" fill=\"" + col + "\"/>\n";
-            b += "<text x=\"34\" y=\"" + Num(ly + 1) + "\" class=\"legend\">" + Esc(name.substr(0, 9) == "VELO_TAG_" ? name.substr(9) : name) +
-                 "</text>\n";
+            b += "<text x=\"34\" y=\"" + Num(ly + 1) + "\" class=\"legend\">" +
+                 Esc(name.substr(0, 9) == "VELO_TAG_" ? name.substr(9) : name) + "</text>\n";
         }
         b += "</g>\n";
         y = top + height + 14;
@@ -196,7 +206,8 @@ std::string TimelineSvg(const Session& session) {
 
     // Time axis.
     y = plotBottom + 4;
-    static const uint64_t steps[] = {100, 200, 500, 1000, 2000, 5000, 10000, 20000, 30000, 60000, 300000, 600000, 3600000};
+    static const uint64_t steps[] = {100,   200,   500,   1000,   2000,   5000,   10000,
+                                     20000, 30000, 60000, 300000, 600000, 3600000};
     uint64_t step = steps[0];
     for (const uint64_t st : steps) {
         step = st;
@@ -233,11 +244,13 @@ std::string TimelineSvg(const Session& session) {
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kWidth) + "\" height=\"" +
            std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(kWidth) + " " + std::to_string(height) +
            "\" font-family=\"sans-serif\">\n";
-    svg += "<style>.title{font-size:13px;font-weight:bold}.label,.legend{font-size:11px}.tick{font-size:10px;fill:#444}"
-           ".frame{fill:#f7f7f7;stroke:#cccccc}.series{fill:none;stroke-width:2}"
-           ".mark{stroke-width:1;stroke-dasharray:4 3;opacity:0.8}</style>\n";
+    svg +=
+        "<style>.title{font-size:13px;font-weight:bold}.label,.legend{font-size:11px}.tick{font-size:10px;fill:#444}"
+        ".frame{fill:#f7f7f7;stroke:#cccccc}.series{fill:none;stroke-width:2}"
+        ".mark{stroke-width:1;stroke-dasharray:4 3;opacity:0.8}</style>\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-    svg += "<text x=\"10\" y=\"22\" class=\"title\" font-size=\"15\">camsched-host: " + Esc(session.label) + "</text>\n";
+    svg +=
+        "<text x=\"10\" y=\"22\" class=\"title\" font-size=\"15\">camsched-host: " + Esc(session.label) + "</text>\n";
     svg += b;
     svg += "</svg>\n";
     return svg;

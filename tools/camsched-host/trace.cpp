@@ -36,8 +36,14 @@ bool WriteTrace(const Session& session, const std::string& path) {
     events.push_back(Meta("thread_name", kHostTid, "host"));
 
     auto slice = [&events](const Slice& sl, int tid, const char* cat) {
-        events.push_back({{"name", sl.name}, {"cat", cat}, {"ph", "X"}, {"pid", kPid}, {"tid", tid},
-                          {"ts", Us(sl.startMs)}, {"dur", Us(sl.endMs - sl.startMs)}, {"args", {{"line", sl.line}}}});
+        events.push_back({{"name", sl.name},
+                          {"cat", cat},
+                          {"ph", "X"},
+                          {"pid", kPid},
+                          {"tid", tid},
+                          {"ts", Us(sl.startMs)},
+                          {"dur", Us(sl.endMs - sl.startMs)},
+                          {"args", {{"line", sl.line}}}});
     };
     for (const Slice& sl : s.scenes) slice(sl, kScenesTid, "scene");
     for (const Slice& sl : s.boosts) slice(sl, kBoostsTid, "boost");
@@ -46,20 +52,33 @@ bool WriteTrace(const Session& session, const std::string& path) {
     for (const auto& kv : s.tags) {
         const std::string name = TagName(kv.first);
         for (const Point& p : kv.second)
-            events.push_back({{"name", name}, {"cat", "setting"}, {"ph", "C"}, {"pid", kPid}, {"ts", Us(p.timeMs)},
+            events.push_back({{"name", name},
+                              {"cat", "setting"},
+                              {"ph", "C"},
+                              {"pid", kPid},
+                              {"ts", Us(p.timeMs)},
                               {"args", {{"value", p.set ? p.value : 0}}}});
     }
     for (const Point& p : s.level)
-        events.push_back({{"name", "thermal level"}, {"cat", "level"}, {"ph", "C"}, {"pid", kPid},
-                          {"ts", Us(p.timeMs)}, {"args", {{"value", p.value}}}});
+        events.push_back({{"name", "thermal level"},
+                          {"cat", "level"},
+                          {"ph", "C"},
+                          {"pid", kPid},
+                          {"ts", Us(p.timeMs)},
+                          {"args", {{"value", p.value}}}});
 
     static const char* const cats[] = {"refusal", "escape", "level", "warning"};
     for (const Mark& m : s.marks)
-        events.push_back({{"name", m.text}, {"cat", cats[m.kind]}, {"ph", "i"}, {"s", "p"}, {"pid", kPid},
-                          {"tid", kHostTid}, {"ts", Us(m.timeMs)}, {"args", {{"line", m.line}}}});
+        events.push_back({{"name", m.text},
+                          {"cat", cats[m.kind]},
+                          {"ph", "i"},
+                          {"s", "p"},
+                          {"pid", kPid},
+                          {"tid", kHostTid},
+                          {"ts", Us(m.timeMs)},
+                          {"args", {{"line", m.line}}}});
 
-    const json doc = {{"traceEvents", events}, {"displayTimeUnit", "ms"},
-                      {"otherData", {{"scenario", session.label}}}};
+    const json doc = {{"traceEvents", events}, {"displayTimeUnit", "ms"}, {"otherData", {{"scenario", session.label}}}};
     const std::string text = doc.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
     if (path == "-") {
         std::fwrite(text.data(), 1, text.size(), stdout);

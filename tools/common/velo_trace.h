@@ -14,7 +14,7 @@ namespace camsched_tools {
 
 struct VeloCall {
     bool isEvent = false;
-    int first = 0;  // command id of an event, type of a configuration
+    int first = 0;            // command id of an event, type of a configuration
     std::vector<int> ids;     // event: its integers; configuration: tag ids
     std::vector<int> values;  // configuration only
     int result = 0;

@@ -196,8 +196,7 @@ bool ResolvePath(const char* path, std::string& resolved, std::string& why) {
 
 // Decrypts a whole file image into out (room for its plain text). On false
 // out may hold partial plain text: the caller wipes it.
-bool Open(const std::vector<unsigned char>& image, const Key& key, unsigned char* out,
-          std::string& why) {
+bool Open(const std::vector<unsigned char>& image, const Key& key, unsigned char* out, std::string& why) {
     if (std::memcmp(image.data(), kMagic, kMagicLength) != 0) {
         why = "not a sealed file (bad magic)";
         return false;
@@ -214,15 +213,12 @@ bool Open(const std::vector<unsigned char>& image, const Key& key, unsigned char
     CipherContext c;
     int outLength = 0;
     int finalLength = 0;
-    const bool ok =
-        c.ctx != nullptr &&
-        EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceLength, nullptr) == 1 &&
-        EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, key.bytes, nonce) == 1 &&
-        EVP_DecryptUpdate(c.ctx, nullptr, &outLength, image.data(), kHeaderLength) == 1 &&
-        EVP_DecryptUpdate(c.ctx, out, &outLength, body, bodyLength) == 1 &&
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagLength,
-                            const_cast<unsigned char*>(tag)) == 1;
+    const bool ok = c.ctx != nullptr && EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+                    EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceLength, nullptr) == 1 &&
+                    EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, key.bytes, nonce) == 1 &&
+                    EVP_DecryptUpdate(c.ctx, nullptr, &outLength, image.data(), kHeaderLength) == 1 &&
+                    EVP_DecryptUpdate(c.ctx, out, &outLength, body, bodyLength) == 1 &&
+                    EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagLength, const_cast<unsigned char*>(tag)) == 1;
     if (!ok) {
         why = "cipher setup failed";
         return false;
@@ -236,8 +232,7 @@ bool Open(const std::vector<unsigned char>& image, const Key& key, unsigned char
 
 }  // namespace
 
-bool CamCipher::DoDecryptFile(const char* path, std::unique_ptr<unsigned char>& data,
-                              unsigned int* length) {
+bool CamCipher::DoDecryptFile(const char* path, std::unique_ptr<unsigned char>& data, unsigned int* length) {
     const char* shown = path ? path : "(null)";
     if (length == nullptr) {
         CIPHER_LOG("%s: no length to report into", shown);
@@ -336,15 +331,13 @@ bool CamCipher::DoEncryptFile(const char* path, const unsigned char* data, unsig
     CipherContext c;
     int outLength = 0;
     int finalLength = 0;
-    const bool ok =
-        c.ctx != nullptr &&
-        EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceLength, nullptr) == 1 &&
-        EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, key.bytes, nonce) == 1 &&
-        EVP_EncryptUpdate(c.ctx, nullptr, &outLength, image.data(), kHeaderLength) == 1 &&
-        EVP_EncryptUpdate(c.ctx, body, &outLength, input, static_cast<int>(length)) == 1 &&
-        EVP_EncryptFinal_ex(c.ctx, body + outLength, &finalLength) == 1 &&
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagLength, body + length) == 1;
+    const bool ok = c.ctx != nullptr && EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+                    EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceLength, nullptr) == 1 &&
+                    EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, key.bytes, nonce) == 1 &&
+                    EVP_EncryptUpdate(c.ctx, nullptr, &outLength, image.data(), kHeaderLength) == 1 &&
+                    EVP_EncryptUpdate(c.ctx, body, &outLength, input, static_cast<int>(length)) == 1 &&
+                    EVP_EncryptFinal_ex(c.ctx, body + outLength, &finalLength) == 1 &&
+                    EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagLength, body + length) == 1;
     if (!ok) {
         CIPHER_LOG("%s: encryption failed", shown);
         return false;

@@ -27,8 +27,7 @@ const char kSeedFileVariable[] = "CAMSCHED_PROPERTY_FILE";
 const size_t kMaxKeyLength = 255;
 const size_t kMaxValueLength = PROPERTY_VALUE_MAX - 1;
 
-#define PROP_LOG(prio, fmt, ...) \
-    __android_log_print(prio, kTag, "%s<%d>: " fmt, __func__, __LINE__, ##__VA_ARGS__)
+#define PROP_LOG(prio, fmt, ...) __android_log_print(prio, kTag, "%s<%d>: " fmt, __func__, __LINE__, ##__VA_ARGS__)
 
 struct Store {
     std::mutex mutex;
@@ -87,8 +86,8 @@ void SeedLocked(Store& store) {
             continue;
         }
         if (value.size() > kMaxValueLength) {
-            PROP_LOG(ANDROID_LOG_WARN, "%s:%u: value of %s longer than %zu, line ignored", path,
-                     lineNumber, key.c_str(), kMaxValueLength);
+            PROP_LOG(ANDROID_LOG_WARN, "%s:%u: value of %s longer than %zu, line ignored", path, lineNumber,
+                     key.c_str(), kMaxValueLength);
             continue;
         }
         if (value.empty())

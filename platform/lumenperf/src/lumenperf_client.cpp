@@ -59,13 +59,11 @@ void Notify(const VeloHostCall& call) {
 }
 
 void Emit(int result, const std::string& line) {
-    __android_log_print(result == 0 ? ANDROID_LOG_INFO : ANDROID_LOG_WARN, kTag, "%s -> %d",
-                        line.c_str(), result);
+    __android_log_print(result == 0 ? ANDROID_LOG_INFO : ANDROID_LOG_WARN, kTag, "%s -> %d", line.c_str(), result);
 }
 
 void EmitRefused(const std::string& line, const char* reason) {
-    __android_log_print(ANDROID_LOG_WARN, kTag, "%s -> %d (%s)", line.c_str(),
-                        VELO_HOST_BAD_ARGUMENTS, reason);
+    __android_log_print(ANDROID_LOG_WARN, kTag, "%s -> %d (%s)", line.c_str(), VELO_HOST_BAD_ARGUMENTS, reason);
 }
 
 // The package name comes from the caller; keep the log line one readable line.
@@ -107,8 +105,7 @@ extern "C" int veloEvent(int cmdId, const char* pkg, int count, int* args) {
     if (bad != nullptr) {
         NextAnswer(false);
         EmitRefused(line + " count " + std::to_string(count), bad);
-        Notify(VeloHostCall{VELO_HOST_EVENT, cmdId, pkg ? pkg : "", 0, nullptr, nullptr,
-                            VELO_HOST_BAD_ARGUMENTS});
+        Notify(VeloHostCall{VELO_HOST_EVENT, cmdId, pkg ? pkg : "", 0, nullptr, nullptr, VELO_HOST_BAD_ARGUMENTS});
         return VELO_HOST_BAD_ARGUMENTS;
     }
     const int result = NextAnswer(true);
@@ -129,8 +126,7 @@ extern "C" int veloSetConfig(int type, int count, int* ids, int* values) {
     if (bad != nullptr) {
         NextAnswer(false);
         EmitRefused(line, bad);
-        Notify(VeloHostCall{VELO_HOST_SET_CONFIG, type, nullptr, 0, nullptr, nullptr,
-                            VELO_HOST_BAD_ARGUMENTS});
+        Notify(VeloHostCall{VELO_HOST_SET_CONFIG, type, nullptr, 0, nullptr, nullptr, VELO_HOST_BAD_ARGUMENTS});
         return VELO_HOST_BAD_ARGUMENTS;
     }
     const int result = NextAnswer(true);

@@ -105,7 +105,8 @@ const CopyCase kCopyCases[] = {
     {"copies", false, Src::Apart, 0, 16, 10, 0, kC, 0, kC},
     {"count_equals_destSize", false, Src::Apart, 0, 10, 10, 0, kC, 0, kC},
     {"count_zero", false, Src::Apart, 0, 10, 0, 0, kU, 0, kU},
-    {"count_zero_null_src_clears", false, Src::Null, 0, 10, 0, SEC_EINVAL_CLEARED, kZ, SEC_EINVAL_CLEARED, kZ},
+    {"count_zero_null_src_clears", false, Src::Null, 0, 10, 0, SEC_EINVAL_CLEARED, kZ,
+     SEC_EINVAL_CLEARED, kZ},
     {"null_src_clears", false, Src::Null, 0, 10, 5, SEC_EINVAL_CLEARED, kZ, SEC_EINVAL_CLEARED, kZ},
     {"null_dest", true, Src::Apart, 0, 10, 5, SEC_EINVAL, kU, SEC_EINVAL, kU},
     {"null_dest_and_src", true, Src::Null, 0, 10, 5, SEC_EINVAL, kU, SEC_EINVAL, kU},
@@ -116,24 +117,38 @@ const CopyCase kCopyCases[] = {
     {"destSize_max", false, Src::Apart, 0, SEC_MAX_LEN, 5, 0, kC, 0, kC},
     {"destSize_above_max", false, Src::Apart, 0, kAboveMax, 5, SEC_ERANGE, kU, 0, kC},
     {"destSize_size_max", false, Src::Apart, 0, SIZE_MAX, 5, SEC_ERANGE, kU, 0, kC},
-    {"destSize_above_max_count_zero", false, Src::Apart, 0, kAboveMax, 0, SEC_ERANGE, kU, SEC_ERANGE, kU},
-    {"destSize_above_max_null_src", false, Src::Null, 0, kAboveMax, 5, SEC_ERANGE, kU, SEC_ERANGE, kU},
-    {"destSize_above_max_null_dest", true, Src::Apart, 0, kAboveMax, 5, SEC_ERANGE, kU, SEC_ERANGE, kU},
-    {"destSize_above_max_overlap", false, Src::NearDest, 3, kAboveMax, 5, SEC_ERANGE, kU, SEC_ERANGE, kU},
-    {"destSize_above_max_count_above", false, Src::Apart, 0, kAboveMax, SIZE_MAX, SEC_ERANGE, kU, SEC_ERANGE, kU},
-    {"count_one_above_destSize", false, Src::Apart, 0, 10, 11, SEC_ERANGE_CLEARED, kZ, SEC_ERANGE_CLEARED, kZ},
-    {"count_size_max", false, Src::Apart, 0, 10, SIZE_MAX, SEC_ERANGE_CLEARED, kZ, SEC_ERANGE_CLEARED, kZ},
-    {"null_src_before_count_above", false, Src::Null, 0, 10, 11, SEC_EINVAL_CLEARED, kZ, SEC_EINVAL_CLEARED, kZ},
-    {"count_above_before_overlap", false, Src::NearDest, 3, 10, 11, SEC_ERANGE_CLEARED, kZ, SEC_ERANGE_CLEARED, kZ},
-    {"src_inside_dest_range", false, Src::NearDest, 3, 10, 5, SEC_EOVERLAP_CLEARED, kZ, SEC_EOVERLAP_CLEARED, kZ},
-    {"src_one_short_of_touching", false, Src::NearDest, 4, 10, 5, SEC_EOVERLAP_CLEARED, kZ, SEC_EOVERLAP_CLEARED, kZ},
+    {"destSize_above_max_count_zero", false, Src::Apart, 0, kAboveMax, 0, SEC_ERANGE, kU,
+     SEC_ERANGE, kU},
+    {"destSize_above_max_null_src", false, Src::Null, 0, kAboveMax, 5, SEC_ERANGE, kU, SEC_ERANGE,
+     kU},
+    {"destSize_above_max_null_dest", true, Src::Apart, 0, kAboveMax, 5, SEC_ERANGE, kU, SEC_ERANGE,
+     kU},
+    {"destSize_above_max_overlap", false, Src::NearDest, 3, kAboveMax, 5, SEC_ERANGE, kU,
+     SEC_ERANGE, kU},
+    {"destSize_above_max_count_above", false, Src::Apart, 0, kAboveMax, SIZE_MAX, SEC_ERANGE, kU,
+     SEC_ERANGE, kU},
+    {"count_one_above_destSize", false, Src::Apart, 0, 10, 11, SEC_ERANGE_CLEARED, kZ,
+     SEC_ERANGE_CLEARED, kZ},
+    {"count_size_max", false, Src::Apart, 0, 10, SIZE_MAX, SEC_ERANGE_CLEARED, kZ,
+     SEC_ERANGE_CLEARED, kZ},
+    {"null_src_before_count_above", false, Src::Null, 0, 10, 11, SEC_EINVAL_CLEARED, kZ,
+     SEC_EINVAL_CLEARED, kZ},
+    {"count_above_before_overlap", false, Src::NearDest, 3, 10, 11, SEC_ERANGE_CLEARED, kZ,
+     SEC_ERANGE_CLEARED, kZ},
+    {"src_inside_dest_range", false, Src::NearDest, 3, 10, 5, SEC_EOVERLAP_CLEARED, kZ,
+     SEC_EOVERLAP_CLEARED, kZ},
+    {"src_one_short_of_touching", false, Src::NearDest, 4, 10, 5, SEC_EOVERLAP_CLEARED, kZ,
+     SEC_EOVERLAP_CLEARED, kZ},
     {"src_touches_dest_end", false, Src::NearDest, 5, 10, 5, 0, kC, 0, kC},
-    {"dest_inside_src_range", false, Src::NearDest, -3, 10, 5, SEC_EOVERLAP_CLEARED, kZ, SEC_EOVERLAP_CLEARED, kZ},
-    {"dest_one_short_of_touching", false, Src::NearDest, -4, 10, 5, SEC_EOVERLAP_CLEARED, kZ, SEC_EOVERLAP_CLEARED, kZ},
+    {"dest_inside_src_range", false, Src::NearDest, -3, 10, 5, SEC_EOVERLAP_CLEARED, kZ,
+     SEC_EOVERLAP_CLEARED, kZ},
+    {"dest_one_short_of_touching", false, Src::NearDest, -4, 10, 5, SEC_EOVERLAP_CLEARED, kZ,
+     SEC_EOVERLAP_CLEARED, kZ},
     {"dest_touches_src_end", false, Src::NearDest, -5, 10, 5, 0, kC, 0, kC},
     {"dest_equals_src", false, Src::NearDest, 0, 10, 5, 0, kU, 0, kU},
     {"dest_equals_src_whole_buffer", false, Src::NearDest, 0, 10, 10, 0, kU, 0, kU},
-    {"dest_equals_src_count_above", false, Src::NearDest, 0, 10, 11, SEC_ERANGE_CLEARED, kZ, SEC_ERANGE_CLEARED, kZ},
+    {"dest_equals_src_count_above", false, Src::NearDest, 0, 10, 11, SEC_ERANGE_CLEARED, kZ,
+     SEC_ERANGE_CLEARED, kZ},
     {"dest_equals_src_count_zero", false, Src::NearDest, 0, 10, 0, 0, kU, 0, kU},
 };
 
@@ -170,7 +185,8 @@ std::string CopyRuleName(const ::testing::TestParamInfo<CopyRules::ParamType>& i
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMembers, CopyRules,
-                         ::testing::Combine(::testing::ValuesIn(kCopyMembers), ::testing::ValuesIn(kCopyCases)),
+                         ::testing::Combine(::testing::ValuesIn(kCopyMembers),
+                                            ::testing::ValuesIn(kCopyCases)),
                          CopyRuleName);
 
 class CopyLengths : public ::testing::TestWithParam<CopyMember> {};
@@ -193,8 +209,8 @@ TEST_P(CopyLengths, ExactlyCountBytesAtEveryAlignment)
     }
     for (const Misalign& mis : kMisaligns) {
         for (size_t n : lengths) {
-            SCOPED_TRACE("count " + std::to_string(n) + ", dest+" + std::to_string(mis.dest) + ", src+" +
-                         std::to_string(mis.src));
+            SCOPED_TRACE("count " + std::to_string(n) + ", dest+" + std::to_string(mis.dest) +
+                         ", src+" + std::to_string(mis.src));
             Arena arena;
             unsigned char* dest = arena.At(kDest + mis.dest);
             const unsigned char* src = arena.At(kApart - 64 + mis.src);
@@ -211,7 +227,8 @@ TEST_P(CopyLengths, TouchingRanges)
 {
     for (size_t n = 1; n <= 72; ++n) {
         for (bool srcAfter : {true, false}) {
-            SCOPED_TRACE("count " + std::to_string(n) + (srcAfter ? ", src after dest" : ", src before dest"));
+            SCOPED_TRACE("count " + std::to_string(n) +
+                         (srcAfter ? ", src after dest" : ", src before dest"));
             Arena arena;
             unsigned char* dest = arena.At(srcAfter ? kDest : kDest + n);
             const unsigned char* src = srcAfter ? dest + n : dest - n;
@@ -223,7 +240,9 @@ TEST_P(CopyLengths, TouchingRanges)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMembers, CopyLengths, ::testing::ValuesIn(kCopyMembers),
-                         [](const ::testing::TestParamInfo<CopyMember>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<CopyMember>& info) {
+                             return info.param.name;
+                         });
 
 // ---------------------------------------------------------------- fill
 
@@ -268,8 +287,10 @@ const FillCase kFillCases[] = {
     {"null_dest", true, 8, 0, 4, SEC_EINVAL, kFU, SEC_EINVAL, kFU},
     {"null_dest_count_zero", true, 8, 0, 0, SEC_EINVAL, kFU, SEC_EINVAL, kFU},
     {"null_dest_destSize_zero", true, 0, 0, 0, SEC_ERANGE, kFU, SEC_ERANGE, kFU},
-    {"count_above_fills_whole_dest", false, 8, 'A', 9, SEC_ERANGE_CLEARED, kFW, SEC_ERANGE_CLEARED, kFW},
-    {"count_above_stores_low_byte", false, 8, 511, 9, SEC_ERANGE_CLEARED, kFW, SEC_ERANGE_CLEARED, kFW},
+    {"count_above_fills_whole_dest", false, 8, 'A', 9, SEC_ERANGE_CLEARED, kFW, SEC_ERANGE_CLEARED,
+     kFW},
+    {"count_above_stores_low_byte", false, 8, 511, 9, SEC_ERANGE_CLEARED, kFW, SEC_ERANGE_CLEARED,
+     kFW},
     {"count_above_zero_fill", false, 8, 0, 9, SEC_ERANGE_CLEARED, kFW, SEC_ERANGE_CLEARED, kFW},
     {"count_size_max", false, 8, 'A', SIZE_MAX, SEC_ERANGE_CLEARED, kFW, SEC_ERANGE_CLEARED, kFW},
     {"destSize_max", false, SEC_MAX_LEN, 'A', 5, 0, kFC, 0, kFC},
@@ -277,7 +298,8 @@ const FillCase kFillCases[] = {
     {"destSize_size_max", false, SIZE_MAX, 'A', 5, SEC_ERANGE, kFU, 0, kFC},
     {"destSize_above_max_count_zero", false, kAboveMax, 'A', 0, SEC_ERANGE, kFU, 0, kFU},
     {"destSize_above_max_null_dest", true, kAboveMax, 'A', 5, SEC_ERANGE, kFU, SEC_ERANGE, kFU},
-    {"destSize_above_max_count_above", false, kAboveMax, 'A', kAboveMax + 1, SEC_ERANGE, kFU, SEC_ERANGE, kFU},
+    {"destSize_above_max_count_above", false, kAboveMax, 'A', kAboveMax + 1, SEC_ERANGE, kFU,
+     SEC_ERANGE, kFU},
 };
 
 class FillRules : public ::testing::TestWithParam<std::tuple<FillMember, FillCase>> {};
@@ -309,7 +331,8 @@ std::string FillRuleName(const ::testing::TestParamInfo<FillRules::ParamType>& i
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMembers, FillRules,
-                         ::testing::Combine(::testing::ValuesIn(kFillMembers), ::testing::ValuesIn(kFillCases)),
+                         ::testing::Combine(::testing::ValuesIn(kFillMembers),
+                                            ::testing::ValuesIn(kFillCases)),
                          FillRuleName);
 
 class FillLengths : public ::testing::TestWithParam<FillMember> {};
@@ -331,8 +354,8 @@ TEST_P(FillLengths, ExactlyCountBytesForEveryFillAndAlignment)
     for (int fill : kFills) {
         for (size_t mis : kMisaligns) {
             for (size_t n : lengths) {
-                SCOPED_TRACE("fill " + std::to_string(fill) + ", count " + std::to_string(n) + ", dest+" +
-                             std::to_string(mis));
+                SCOPED_TRACE("fill " + std::to_string(fill) + ", count " + std::to_string(n) +
+                             ", dest+" + std::to_string(mis));
                 Arena arena;
                 unsigned char* dest = arena.At(kDest + mis);
                 ASSERT_EQ(0, GetParam().fn(dest, n + 16, fill, n));
@@ -343,6 +366,8 @@ TEST_P(FillLengths, ExactlyCountBytesForEveryFillAndAlignment)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMembers, FillLengths, ::testing::ValuesIn(kFillMembers),
-                         [](const ::testing::TestParamInfo<FillMember>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<FillMember>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

@@ -28,7 +28,11 @@ struct Conversion {
     const char* str = "";
 };
 
-const char* const kStrings[] = {"", "a", "hello", "with space", "0123456789abcdefghij",
+const char* const kStrings[] = {"",
+                                "a",
+                                "hello",
+                                "with space",
+                                "0123456789abcdefghij",
                                 "a longer string that is cut by the smaller buffers here"};
 
 class Generator {
@@ -98,7 +102,7 @@ public:
             static const char* const lengths[] = {"", "", "", "h", "hh", "l", "ll", "z", "j", "t"};
             const std::string len = lengths[Uniform(0, 9)];
             c.text += len;
-            c.kind = len == "ll" ? Kind::LongLong
+            c.kind = len == "ll"                                              ? Kind::LongLong
                      : (len == "l" || len == "z" || len == "j" || len == "t") ? Kind::Long
                                                                               : Kind::Int;
             c.value = Value();
@@ -119,18 +123,26 @@ auto WithArgs(const Conversion& c, F&& f, Front... front)
 {
     auto value = [&](auto... stars) {
         switch (c.kind) {
-        case Kind::Int: return f(front..., stars..., static_cast<int>(c.value));
-        case Kind::Long: return f(front..., stars..., static_cast<long>(c.value));
-        case Kind::LongLong: return f(front..., stars..., c.value);
-        case Kind::String: break;
+            case Kind::Int:
+                return f(front..., stars..., static_cast<int>(c.value));
+            case Kind::Long:
+                return f(front..., stars..., static_cast<long>(c.value));
+            case Kind::LongLong:
+                return f(front..., stars..., c.value);
+            case Kind::String:
+                break;
         }
         return f(front..., stars..., c.str);
     };
     switch (c.stars) {
-    case 1: return value(c.starWidth);
-    case 2: return value(c.starPrecision);
-    case 3: return value(c.starWidth, c.starPrecision);
-    default: return value();
+        case 1:
+            return value(c.starWidth);
+        case 2:
+            return value(c.starPrecision);
+        case 3:
+            return value(c.starWidth, c.starPrecision);
+        default:
+            return value();
     }
 }
 
@@ -160,11 +172,12 @@ TEST(FormatDifferential, AgreesWithTheCLibrary)
         // Text, a conversion, text, sometimes "%%", a second conversion, text.
         const Conversion a = gen.Next();
         const Conversion b = gen.Next();
-        const std::string fmt = gen.Text() + a.text + gen.Text() + (gen.Chance(20) ? "%%" : "") +
-                                b.text + gen.Text();
+        const std::string fmt =
+            gen.Text() + a.text + gen.Text() + (gen.Chance(20) ? "%%" : "") + b.text + gen.Text();
         const size_t size = gen.Chance(70) ? 512 : static_cast<size_t>(gen.Uniform(1, 40));
         const Both r = WithArgs(a, [&](auto... aa) {
-            return WithArgs(b, [&](auto... all) { return FormatBoth(fmt, size, all...); }, aa...);
+            return WithArgs(
+                b, [&](auto... all) { return FormatBoth(fmt, size, all...); }, aa...);
         });
         ASSERT_EQ(r.engine, r.libc) << "format \"" << fmt << "\", size " << size << ", case " << i;
         ++compared;

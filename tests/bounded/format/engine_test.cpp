@@ -62,13 +62,15 @@ TEST(FormatTable, ClassesOfEveryByte)
 TEST(FormatErrors, MalformedFormatsFailWithEmptyBuffer)
 {
     const char* const formats[] = {
-        "%n", "%a", "%y", "%A", "%5%", "%-%", "%.%", "%l%",           // text class or '%' inside
-        "%.3.2d", "%5..d", "%hl.d",                                   // '.' after '.', digits, length
-        "%5*d", "%**d", "%.5*d", "%.**d", "%h*d",                     // misplaced '*'
-        "%.-d", "%.5+d", "%l-d",                                      // flag after '.' or length
-        "%hl5d", "%l0d",                                              // digit after length
-        "%", "%-5", "%5.", "%.*", "%ll", "%I64", "abc%", "abc%-",     // format ends in a conversion
-        "abc%n", "x%dy%q%",                                           // error after output
+        "%n",     "%a",      "%y",    "%A",    "%5%",
+        "%-%",    "%.%",     "%l%",                     // text class or '%' inside
+        "%.3.2d", "%5..d",   "%hl.d",                   // '.' after '.', digits, length
+        "%5*d",   "%**d",    "%.5*d", "%.**d", "%h*d",  // misplaced '*'
+        "%.-d",   "%.5+d",   "%l-d",                    // flag after '.' or length
+        "%hl5d",  "%l0d",                               // digit after length
+        "%",      "%-5",     "%5.",   "%.*",   "%ll",
+        "%I64",   "abc%",    "abc%-",  // format ends in a conversion
+        "abc%n",  "x%dy%q%",           // error after output
     };
     for (const char* f : formats) {
         EXPECT_EQ(Engine(64, f, 1, 2, 3), Error()) << f;
@@ -89,64 +91,34 @@ TEST_P(IntConversions, Formats)
     EXPECT_EQ(Engine(kBig, c.format, c.value), Ok(c.expected)) << c.format;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IntConversions, ::testing::Values(
-    IntCase{"%d", 0, "0"},
-    IntCase{"%d", INT_MIN, "-2147483648"},
-    IntCase{"%i", INT_MAX, "2147483647"},
-    IntCase{"%u", -1, "4294967295"},
-    IntCase{"%x", -1, "ffffffff"},
-    IntCase{"%X", 0xABCDEF, "ABCDEF"},
-    IntCase{"%x", 0, "0"},
-    IntCase{"%X", 0, "0"},
-    IntCase{"%u", 0, "0"},
-    IntCase{"%o", 8, "10"},
-    IntCase{"%.0d", 0, ""},
-    IntCase{"%+.0d", 0, "+"},
-    IntCase{"%5.0d|", 0, "     |"},
-    IntCase{"%+ d", 5, "+5"},
-    IntCase{"% d", 5, " 5"},
-    IntCase{"% d", -5, "-5"},
-    IntCase{"%+u", 5, "5"},
-    IntCase{"% x", 5, "5"},
-    IntCase{"%05d", -42, "-0042"},
-    IntCase{"%+05d", 42, "+0042"},
-    IntCase{"%-05d|", 42, "42   |"},
-    IntCase{"%05.3d", 7, "  007"},
-    IntCase{"%-+6d|", 7, "+7    |"},
-    IntCase{"%.5x", 0xab, "000ab"},
-    IntCase{"%#x", 0, "0"},
-    IntCase{"%#x", 255, "0xff"},
-    IntCase{"%#X", 255, "0XFF"},
-    IntCase{"%#08x", 255, "0x0000ff"},
-    IntCase{"%#8x", 255, "    0xff"},
-    IntCase{"%#.5x", 0xab, "0x000ab"},
-    IntCase{"%#o", 8, "010"},
-    IntCase{"%#o", 0, "0"},
-    IntCase{"%#.0o", 0, "0"},
-    IntCase{"%#.3o", 8, "010"},
-    IntCase{"%#5o", 8, "  010"},
-    IntCase{"%#d", 5, "5"},
-    IntCase{"%hhd", 255, "-1"},
-    IntCase{"%hhu", 511, "255"},
-    IntCase{"%hhx", 0x1234, "34"},
-    IntCase{"%hd", 65535, "-1"},
-    IntCase{"%hu", 65536 + 5, "5"},
-    IntCase{"%hi", 32768, "-32768"},
-    IntCase{"%I32d", -1, "-1"},       // 32 bits, sign-extended
-    IntCase{"%I32x", -1, "ffffffff"},
-    IntCase{"%Nd", 42, "42"},
-    IntCase{"%Nhd", 65535, "-1"},
-    IntCase{"%c", 'A', "A"},
-    IntCase{"%c", 0x141, "A"},        // low byte only
-    IntCase{"%5c|", 'x', "    x|"},
-    IntCase{"%-3c|", 'x', "x  |"},
-    IntCase{"%05c", 'x', "    x"},    // '0' does not apply to characters
-    IntCase{"%hC", 'x', "x"},         // 'h' keeps C narrow
-    IntCase{"%%%d%%", 7, "%7%"},
-    IntCase{"%5-3d|", 42, "42 |"},    // a flag after width digits, then a new width
-    IntCase{"%5 3d|", 42, " 42|"},
-    IntCase{"%00005d", 42, "00042"}
-));
+INSTANTIATE_TEST_SUITE_P(
+    Table, IntConversions,
+    ::testing::Values(
+        IntCase{"%d", 0, "0"}, IntCase{"%d", INT_MIN, "-2147483648"},
+        IntCase{"%i", INT_MAX, "2147483647"}, IntCase{"%u", -1, "4294967295"},
+        IntCase{"%x", -1, "ffffffff"}, IntCase{"%X", 0xABCDEF, "ABCDEF"}, IntCase{"%x", 0, "0"},
+        IntCase{"%X", 0, "0"}, IntCase{"%u", 0, "0"}, IntCase{"%o", 8, "10"},
+        IntCase{"%.0d", 0, ""}, IntCase{"%+.0d", 0, "+"}, IntCase{"%5.0d|", 0, "     |"},
+        IntCase{"%+ d", 5, "+5"}, IntCase{"% d", 5, " 5"}, IntCase{"% d", -5, "-5"},
+        IntCase{"%+u", 5, "5"}, IntCase{"% x", 5, "5"}, IntCase{"%05d", -42, "-0042"},
+        IntCase{"%+05d", 42, "+0042"}, IntCase{"%-05d|", 42, "42   |"},
+        IntCase{"%05.3d", 7, "  007"}, IntCase{"%-+6d|", 7, "+7    |"},
+        IntCase{"%.5x", 0xab, "000ab"}, IntCase{"%#x", 0, "0"}, IntCase{"%#x", 255, "0xff"},
+        IntCase{"%#X", 255, "0XFF"}, IntCase{"%#08x", 255, "0x0000ff"},
+        IntCase{"%#8x", 255, "    0xff"}, IntCase{"%#.5x", 0xab, "0x000ab"},
+        IntCase{"%#o", 8, "010"}, IntCase{"%#o", 0, "0"}, IntCase{"%#.0o", 0, "0"},
+        IntCase{"%#.3o", 8, "010"}, IntCase{"%#5o", 8, "  010"}, IntCase{"%#d", 5, "5"},
+        IntCase{"%hhd", 255, "-1"}, IntCase{"%hhu", 511, "255"}, IntCase{"%hhx", 0x1234, "34"},
+        IntCase{"%hd", 65535, "-1"}, IntCase{"%hu", 65536 + 5, "5"},
+        IntCase{"%hi", 32768, "-32768"}, IntCase{"%I32d", -1, "-1"},  // 32 bits, sign-extended
+        IntCase{"%I32x", -1, "ffffffff"}, IntCase{"%Nd", 42, "42"}, IntCase{"%Nhd", 65535, "-1"},
+        IntCase{"%c", 'A', "A"}, IntCase{"%c", 0x141, "A"},  // low byte only
+        IntCase{"%5c|", 'x', "    x|"}, IntCase{"%-3c|", 'x', "x  |"},
+        IntCase{"%05c", 'x', "    x"},  // '0' does not apply to characters
+        IntCase{"%hC", 'x', "x"},       // 'h' keeps C narrow
+        IntCase{"%%%d%%", 7, "%7%"},
+        IntCase{"%5-3d|", 42, "42 |"},  // a flag after width digits, then a new width
+        IntCase{"%5 3d|", 42, " 42|"}, IntCase{"%00005d", 42, "00042"}));
 
 struct WideIntCase {
     const char* format;
@@ -162,38 +134,37 @@ TEST_P(WideIntConversions, Formats)
     EXPECT_EQ(Engine(kBig, c.format, c.value), Ok(c.expected)) << c.format;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WideIntConversions, ::testing::Values(
-    WideIntCase{"%lld", LLONG_MIN, "-9223372036854775808"},
-    WideIntCase{"%lld", LLONG_MAX, "9223372036854775807"},
-    WideIntCase{"%llu", -1LL, "18446744073709551615"},
-    WideIntCase{"%llx", -1LL, "ffffffffffffffff"},
-    WideIntCase{"%llo", -1LL, "1777777777777777777777"},
-    WideIntCase{"%#llo", -1LL, "01777777777777777777777"},
-    WideIntCase{"%ld", -4294967296LL, "-4294967296"},
-    // Around the eight-digit steps of 64-bit decimals.
-    WideIntCase{"%lld", 0LL, "0"},
-    WideIntCase{"%lld", 4294967295LL, "4294967295"},
-    WideIntCase{"%lld", 4294967296LL, "4294967296"},
-    WideIntCase{"%lld", 10000000000000000LL, "10000000000000000"},
-    WideIntCase{"%lld", 100000000000000009LL, "100000000000000009"},
-    WideIntCase{"%lli", -1000000000000000000LL, "-1000000000000000000"},
-    WideIntCase{"%lu", -1LL, "18446744073709551615"},
-    WideIntCase{"%li", LLONG_MIN, "-9223372036854775808"},
-    WideIntCase{"%ld|", 12345678901234LL, "12345678901234|"},
-    WideIntCase{"%I64d", -5000000000LL, "-5000000000"},
-    WideIntCase{"%Id", 1LL << 40, "1099511627776"},
-    WideIntCase{"%I64x", 0x123456789aLL, "123456789a"},
-    WideIntCase{"%Ix", 1LL << 36, "1000000000"},
-    WideIntCase{"%jd", -10000000000LL, "-10000000000"},
-    WideIntCase{"%zu", 10000000000LL, "10000000000"},
-    WideIntCase{"%Zd", -7LL, "-7"},
-    WideIntCase{"%td", 1LL << 33, "8589934592"},
-    WideIntCase{"%qd", 1LL << 35, "34359738368"},
-    WideIntCase{"%Lx", 1LL << 60, "1000000000000000"},
-    WideIntCase{"%20lld|", -1LL, "                  -1|"},
-    WideIntCase{"%-+22lld|", 99LL, "+99                   |"},
-    WideIntCase{"%.25llu", 1LL, "0000000000000000000000001"}
-));
+INSTANTIATE_TEST_SUITE_P(
+    Table, WideIntConversions,
+    ::testing::Values(WideIntCase{"%lld", LLONG_MIN, "-9223372036854775808"},
+                      WideIntCase{"%lld", LLONG_MAX, "9223372036854775807"},
+                      WideIntCase{"%llu", -1LL, "18446744073709551615"},
+                      WideIntCase{"%llx", -1LL, "ffffffffffffffff"},
+                      WideIntCase{"%llo", -1LL, "1777777777777777777777"},
+                      WideIntCase{"%#llo", -1LL, "01777777777777777777777"},
+                      WideIntCase{"%ld", -4294967296LL, "-4294967296"},
+                      // Around the eight-digit steps of 64-bit decimals.
+                      WideIntCase{"%lld", 0LL, "0"},
+                      WideIntCase{"%lld", 4294967295LL, "4294967295"},
+                      WideIntCase{"%lld", 4294967296LL, "4294967296"},
+                      WideIntCase{"%lld", 10000000000000000LL, "10000000000000000"},
+                      WideIntCase{"%lld", 100000000000000009LL, "100000000000000009"},
+                      WideIntCase{"%lli", -1000000000000000000LL, "-1000000000000000000"},
+                      WideIntCase{"%lu", -1LL, "18446744073709551615"},
+                      WideIntCase{"%li", LLONG_MIN, "-9223372036854775808"},
+                      WideIntCase{"%ld|", 12345678901234LL, "12345678901234|"},
+                      WideIntCase{"%I64d", -5000000000LL, "-5000000000"},
+                      WideIntCase{"%Id", 1LL << 40, "1099511627776"},
+                      WideIntCase{"%I64x", 0x123456789aLL, "123456789a"},
+                      WideIntCase{"%Ix", 1LL << 36, "1000000000"},
+                      WideIntCase{"%jd", -10000000000LL, "-10000000000"},
+                      WideIntCase{"%zu", 10000000000LL, "10000000000"},
+                      WideIntCase{"%Zd", -7LL, "-7"}, WideIntCase{"%td", 1LL << 33, "8589934592"},
+                      WideIntCase{"%qd", 1LL << 35, "34359738368"},
+                      WideIntCase{"%Lx", 1LL << 60, "1000000000000000"},
+                      WideIntCase{"%20lld|", -1LL, "                  -1|"},
+                      WideIntCase{"%-+22lld|", 99LL, "+99                   |"},
+                      WideIntCase{"%.25llu", 1LL, "0000000000000000000000001"}));
 
 // Bytes after an 'I' that is not a length letter are plain text, and the
 // conversion it interrupted produces nothing.
@@ -304,7 +275,7 @@ TEST(FormatOutput, FinishRules)
 {
     EXPECT_EQ(Engine(1, ""), Ok(""));
     EXPECT_EQ(Engine(1, "a"), Truncated(""));
-    EXPECT_EQ(Engine(3, "abc"), Truncated("ab"));    // no place left for the NUL
+    EXPECT_EQ(Engine(3, "abc"), Truncated("ab"));  // no place left for the NUL
     EXPECT_EQ(Engine(4, "abc"), Ok("abc"));
     EXPECT_EQ(Engine(4, "abcdef"), Truncated("abc"));
     EXPECT_EQ(Engine(5, "%d", 123456), Truncated("1234"));
@@ -328,14 +299,17 @@ TEST(FormatOutput, EveryDestinationSize)
         {"text and digits", [](size_t n) { return Engine(n, "id %d value %u end", -12345, 678u); }},
         {"padding", [](size_t n) { return Engine(n, "%8s|%-6d|%06x", "ab", 42, 0xbeef); }},
         {"prefixes", [](size_t n) { return Engine(n, "%#10x %+d %#o", 255, 7, 8); }},
-        {"long text", [](size_t n) { return Engine(n, "%s:%s", "0123456789abcdefghij", "klmnopqrstuvwxyz"); }},
-        {"pointer and I", [](size_t n) { return Engine(n, "%p %5Iq %%", reinterpret_cast<void*>(0xbeef)); }},
+        {"long text",
+         [](size_t n) { return Engine(n, "%s:%s", "0123456789abcdefghij", "klmnopqrstuvwxyz"); }},
+        {"pointer and I",
+         [](size_t n) { return Engine(n, "%p %5Iq %%", reinterpret_cast<void*>(0xbeef)); }},
     };
     for (const auto& c : cases) {
         const Result full = c.run(kBig);
         ASSERT_GT(full.ret, 0) << c.name;
         for (size_t n = 1; n <= full.text.size() + 2; ++n) {
-            const Result expected = n > full.text.size() ? full : Truncated(full.text.substr(0, n - 1));
+            const Result expected =
+                n > full.text.size() ? full : Truncated(full.text.substr(0, n - 1));
             EXPECT_EQ(c.run(n), expected) << c.name << ", size " << n;
         }
     }

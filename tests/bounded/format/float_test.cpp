@@ -34,14 +34,16 @@ std::string Libc(const char* fmt, ...)
 TEST(FormatFloat, ConversionsAsTheCLibraryFormatsThem)
 {
     const double values[] = {0.0, -0.0, 3.14159, -2.5, 1e-300, 1.7976931348623157e308, 123456.789};
-    const char* const formats[] = {"%f", "%.2f", "%e", "%E", "%g", "%G", "%F", "%.0f", "%#.0f",
-                                   "%+.3e", "% 12.4f", "%-12.1f|", "%012.3f", "%.0g", "%#g", "%.10g"};
+    const char* const formats[] = {"%f",      "%.2f", "%e",    "%E",    "%g",      "%G",
+                                   "%F",      "%.0f", "%#.0f", "%+.3e", "% 12.4f", "%-12.1f|",
+                                   "%012.3f", "%.0g", "%#g",   "%.10g"};
     for (const char* f : formats) {
         for (double v : values) {
             EXPECT_EQ(Engine(kBig, f, v), Ok(Libc(f, v))) << f << " of " << v;
         }
     }
-    EXPECT_EQ(Engine(kBig, "[%f %e]", 1.0 / 0.0, -1.0 / 0.0), Ok(Libc("[%f %e]", 1.0 / 0.0, -1.0 / 0.0)));
+    EXPECT_EQ(Engine(kBig, "[%f %e]", 1.0 / 0.0, -1.0 / 0.0),
+              Ok(Libc("[%f %e]", 1.0 / 0.0, -1.0 / 0.0)));
 }
 
 TEST(FormatFloat, LongDouble)
@@ -97,7 +99,8 @@ TEST(FormatFloat, LargeResultsAndLongConversionTexts)
 {
     EXPECT_EQ(Engine(kBig, "%.400f", 1.0 / 3.0), Ok(Libc("%.400f", 1.0 / 3.0)));
     EXPECT_EQ(Engine(kBig, "%600f|", 2.5), Ok(Libc("%600f|", 2.5)));
-    EXPECT_EQ(Engine(kBig, "%400f|", 2.5), Ok(Libc("%400f|", 2.5)));  // width beyond 357, still local
+    EXPECT_EQ(Engine(kBig, "%400f|", 2.5),
+              Ok(Libc("%400f|", 2.5)));  // width beyond 357, still local
     // A field exactly as wide as the default buffer still has room for its NUL.
     EXPECT_EQ(Engine(kBig, "%357f|", 2.5), Ok(Libc("%357f|", 2.5)));
     EXPECT_EQ(Engine(kBig, "%*f|", 357, 2.5), Ok(Libc("%357f|", 2.5)));
@@ -140,13 +143,13 @@ TEST(FormatFloat, DroppedConversionsConsumeTheirArgument)
 }
 
 struct PrepareCase {
-    const char* text;       // the conversion as written, '%' to letter
+    const char* text;  // the conversion as written, '%' to letter
     unsigned int flags;
     int width, precision, widthFromArg, precisionFromArg;
-    int starCount;          // '*' arguments the parser read
-    const char* convText;       // what the platform formatter is handed
+    int starCount;         // '*' arguments the parser read
+    const char* convText;  // what the platform formatter is handed
     bool textOnHeap;
-    int bufferSize;         // floatBufferSize; above 512 on the heap
+    int bufferSize;  // floatBufferSize; above 512 on the heap
 };
 
 class FloatPrepare : public ::testing::TestWithParam<PrepareCase> {};
@@ -180,28 +183,31 @@ TEST_P(FloatPrepare, BuffersAndConversionText)
 constexpr unsigned kLd = SEC_FLAG_LONG_DOUBLE | SEC_FLAG_LONGLONG;
 constexpr unsigned kAllFlags = SEC_FLAG_LEFT | SEC_FLAG_SIGN | SEC_FLAG_ALT | SEC_FLAG_ZERO;
 
-INSTANTIATE_TEST_SUITE_P(Table, FloatPrepare, ::testing::Values(
-    PrepareCase{"%f", 0, 0, -1, 0, 0, 0, "%f", false, 357},
-    PrepareCase{"%.161f", 0, 0, 161, 0, 0, 0, "%.161f", false, 512},
-    PrepareCase{"%.162f", 0, 0, 162, 0, 0, 0, "%.162f", false, 513},
-    PrepareCase{"%.400f", 0, 0, 400, 0, 0, 0, "%.400f", false, 751},
-    PrepareCase{"%600f", 0, 600, -1, 0, 0, 0, "%600f", false, 602},
-    PrepareCase{"%357f", 0, 357, -1, 0, 0, 0, "%357f", false, 359},  // room for the NUL
-    PrepareCase{"%358f", 0, 358, -1, 0, 0, 0, "%358f", false, 360},
-    PrepareCase{"%.0g", 0, 0, 0, 0, 0, 0, "%.0g", false, 352},
-    PrepareCase{"%Lf", kLd, 0, -1, 0, 0, 0, "%Lf", false, 4980},
-    PrepareCase{"%*.*f", 0, 10, 2, 1, 1, 2, "%*.*f", false, 353},
-    PrepareCase{"%-+#00000000001f", kAllFlags, 1, -1, 0, 0, 0, "%-+#00000000001f", true, 357},
-    PrepareCase{"%-+#0000000001f", kAllFlags, 1, -1, 0, 0, 0, "%-+#0000000001f", false, 357},
-    // Rebuilt: a '*' without its argument, and "ll" without 'L'.
-    PrepareCase{"%*5f", 0, 35, -1, 0, 0, 1, "%35.6f", false, 357},
-    PrepareCase{"%-.*3e", SEC_FLAG_LEFT, 0, 13, 0, 0, 1, "%-.13e", false, 364},
-    PrepareCase{"%*5.*f", 0, 15, 2, 0, 1, 2, "%15.*f", false, 353},
-    PrepareCase{"%llf", SEC_FLAG_LONGLONG, 0, -1, 0, 0, 0, "%.6f", false, 357},
-    PrepareCase{"%+ #0*5.*3lle", SEC_FLAG_SIGN | SEC_FLAG_SPACE | SEC_FLAG_ALT | SEC_FLAG_ZERO |
-                    SEC_FLAG_LONGLONG, 25, 23, 0, 0, 2, "%+ #025.23e", false, 374},
-    PrepareCase{"%-+ #0*99999.*99999Lg", kLd | kAllFlags | SEC_FLAG_SPACE, 199999, 199999, 0, 0, 2,
-                "%-+ #0199999.199999Lg", true, 204973}
-));
+INSTANTIATE_TEST_SUITE_P(
+    Table, FloatPrepare,
+    ::testing::Values(
+        PrepareCase{"%f", 0, 0, -1, 0, 0, 0, "%f", false, 357},
+        PrepareCase{"%.161f", 0, 0, 161, 0, 0, 0, "%.161f", false, 512},
+        PrepareCase{"%.162f", 0, 0, 162, 0, 0, 0, "%.162f", false, 513},
+        PrepareCase{"%.400f", 0, 0, 400, 0, 0, 0, "%.400f", false, 751},
+        PrepareCase{"%600f", 0, 600, -1, 0, 0, 0, "%600f", false, 602},
+        PrepareCase{"%357f", 0, 357, -1, 0, 0, 0, "%357f", false, 359},  // room for the NUL
+        PrepareCase{"%358f", 0, 358, -1, 0, 0, 0, "%358f", false, 360},
+        PrepareCase{"%.0g", 0, 0, 0, 0, 0, 0, "%.0g", false, 352},
+        PrepareCase{"%Lf", kLd, 0, -1, 0, 0, 0, "%Lf", false, 4980},
+        PrepareCase{"%*.*f", 0, 10, 2, 1, 1, 2, "%*.*f", false, 353},
+        PrepareCase{"%-+#00000000001f", kAllFlags, 1, -1, 0, 0, 0, "%-+#00000000001f", true, 357},
+        PrepareCase{"%-+#0000000001f", kAllFlags, 1, -1, 0, 0, 0, "%-+#0000000001f", false, 357},
+        // Rebuilt: a '*' without its argument, and "ll" without 'L'.
+        PrepareCase{"%*5f", 0, 35, -1, 0, 0, 1, "%35.6f", false, 357},
+        PrepareCase{"%-.*3e", SEC_FLAG_LEFT, 0, 13, 0, 0, 1, "%-.13e", false, 364},
+        PrepareCase{"%*5.*f", 0, 15, 2, 0, 1, 2, "%15.*f", false, 353},
+        PrepareCase{"%llf", SEC_FLAG_LONGLONG, 0, -1, 0, 0, 0, "%.6f", false, 357},
+        PrepareCase{
+            "%+ #0*5.*3lle",
+            SEC_FLAG_SIGN | SEC_FLAG_SPACE | SEC_FLAG_ALT | SEC_FLAG_ZERO | SEC_FLAG_LONGLONG, 25,
+            23, 0, 0, 2, "%+ #025.23e", false, 374},
+        PrepareCase{"%-+ #0*99999.*99999Lg", kLd | kAllFlags | SEC_FLAG_SPACE, 199999, 199999, 0, 0,
+                    2, "%-+ #0199999.199999Lg", true, 204973}));
 
 }  // namespace

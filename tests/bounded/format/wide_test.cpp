@@ -50,7 +50,7 @@ TEST_F(Utf8Locale, CharactersAndStrings)
 {
     EXPECT_EQ(Engine(64, "%lc", static_cast<wint_t>(0xE9)), Ok(kEAcute));
     EXPECT_EQ(Engine(64, "%wc", static_cast<wint_t>(0xE9)), Ok(kEAcute));
-    EXPECT_EQ(Engine(64, "%C", static_cast<wint_t>(0xE9)), Ok(kEAcute));       // wide unless h, l, w
+    EXPECT_EQ(Engine(64, "%C", static_cast<wint_t>(0xE9)), Ok(kEAcute));  // wide unless h, l, w
     EXPECT_EQ(Engine(64, "%lC", static_cast<wint_t>(0xE9)), Ok(kEAcute));
     EXPECT_EQ(Engine(64, "%lc", static_cast<wint_t>(0x20AC)), Ok("\xe2\x82\xac"));
     EXPECT_EQ(Engine(64, "%ls", L"a\u00e9\u20ac"), Ok("a" + kEAcute + "\xe2\x82\xac"));
@@ -100,11 +100,16 @@ template <typename A>
 int Through(Entry e, char* d, size_t n, const char* f, A a)
 {
     switch (e) {
-    case Entry::Engine: return format_test::CallEngine(d, n, f, a);
-    case Entry::SnprintfS: return snprintf_s(d, n, n - 1, f, a);
-    case Entry::VsnprintfS: return ViaVsnprintfS(d, n, f, a);
-    case Entry::SnprintfTruncatedS: return snprintf_truncated_s(d, n, f, a);
-    case Entry::VsnprintfTruncatedS: return ViaVsnprintfTruncatedS(d, n, f, a);
+        case Entry::Engine:
+            return format_test::CallEngine(d, n, f, a);
+        case Entry::SnprintfS:
+            return snprintf_s(d, n, n - 1, f, a);
+        case Entry::VsnprintfS:
+            return ViaVsnprintfS(d, n, f, a);
+        case Entry::SnprintfTruncatedS:
+            return snprintf_truncated_s(d, n, f, a);
+        case Entry::VsnprintfTruncatedS:
+            return ViaVsnprintfTruncatedS(d, n, f, a);
     }
     return -100;
 }
@@ -118,16 +123,11 @@ struct CharWidthCase {
 TEST_F(Utf8Locale, CAndSAreWideOnlyWithoutHLOrW)
 {
     const CharWidthCase cases[] = {
-        {"%8hhS|", Arg::Narrow, "  narrow|"},
-        {"%8llS|", Arg::Narrow, "  narrow|"},
-        {"%8hS|", Arg::Narrow, "  narrow|"},
-        {"%8lS|", Arg::Wide, "    wide|"},
-        {"%8wS|", Arg::Wide, "    wide|"},
-        {"%8LS|", Arg::Wide, "    wide|"},
-        {"%4hhC|", Arg::Char, "   \xe9|"},
-        {"%4llC|", Arg::Char, "   \xe9|"},
-        {"%4C|", Arg::Char, "   \xc7\xa9|"},
-        {"%4lC|", Arg::Char, "   \xc7\xa9|"},
+        {"%8hhS|", Arg::Narrow, "  narrow|"}, {"%8llS|", Arg::Narrow, "  narrow|"},
+        {"%8hS|", Arg::Narrow, "  narrow|"},  {"%8lS|", Arg::Wide, "    wide|"},
+        {"%8wS|", Arg::Wide, "    wide|"},    {"%8LS|", Arg::Wide, "    wide|"},
+        {"%4hhC|", Arg::Char, "   \xe9|"},    {"%4llC|", Arg::Char, "   \xe9|"},
+        {"%4C|", Arg::Char, "   \xc7\xa9|"},  {"%4lC|", Arg::Char, "   \xc7\xa9|"},
     };
     const char narrowText[] = "narrow";
     std::unique_ptr<char[]> narrow(new char[sizeof narrowText]);
@@ -135,14 +135,17 @@ TEST_F(Utf8Locale, CAndSAreWideOnlyWithoutHLOrW)
     std::unique_ptr<wchar_t[]> wide(new wchar_t[5]{L'w', L'i', L'd', L'e', 0});
     const wint_t ch = 0x1E9;  // two bytes in UTF-8; its low byte is 0xE9
     for (const CharWidthCase& c : cases) {
-        for (Entry e : {Entry::Engine, Entry::SnprintfS, Entry::VsnprintfS, Entry::SnprintfTruncatedS,
-                        Entry::VsnprintfTruncatedS}) {
+        for (Entry e : {Entry::Engine, Entry::SnprintfS, Entry::VsnprintfS,
+                        Entry::SnprintfTruncatedS, Entry::VsnprintfTruncatedS}) {
             SCOPED_TRACE(std::string(c.format) + " entry " + std::to_string(static_cast<int>(e)));
             const auto result = format_test::Guarded(64, [&](char* d, size_t n) {
                 switch (c.arg) {
-                case Arg::Narrow: return Through(e, d, n, c.format, static_cast<const char*>(narrow.get()));
-                case Arg::Wide: return Through(e, d, n, c.format, static_cast<const wchar_t*>(wide.get()));
-                case Arg::Char: return Through(e, d, n, c.format, ch);
+                    case Arg::Narrow:
+                        return Through(e, d, n, c.format, static_cast<const char*>(narrow.get()));
+                    case Arg::Wide:
+                        return Through(e, d, n, c.format, static_cast<const wchar_t*>(wide.get()));
+                    case Arg::Char:
+                        return Through(e, d, n, c.format, ch);
                 }
                 return -100;
             });
@@ -186,7 +189,8 @@ TEST_F(Utf8Locale, AsciiRunsBesideConvertedCharacters)
     const wchar_t failsAfterRun[] = {L'a', L'b', L'c', kSurrogate, L'd', 0};
     EXPECT_EQ(Engine(64, "%ls", failsAfterRun), Error());
     EXPECT_EQ(Engine(2, "%ls", failsAfterRun), Truncated("a"));  // the end comes first
-    EXPECT_EQ(Engine(64, "%lc|", static_cast<wint_t>(0)), (format_test::Result{2, ""}));  // a NUL byte, counted
+    EXPECT_EQ(Engine(64, "%lc|", static_cast<wint_t>(0)),
+              (format_test::Result{2, ""}));  // a NUL byte, counted
     const wchar_t negative[] = {L'a', static_cast<wchar_t>(-1), 0};
     EXPECT_EQ(Engine(64, "%ls", negative), Error());
 }

@@ -16,13 +16,15 @@ using format_test::Result;
 template <typename... Args>
 Result Counted(size_t destSize, size_t count, const char* fmt, Args... args)
 {
-    return Guarded(destSize, [&](char* d, size_t n) { return snprintf_s(d, n, count, fmt, args...); });
+    return Guarded(destSize,
+                   [&](char* d, size_t n) { return snprintf_s(d, n, count, fmt, args...); });
 }
 
 template <typename... Args>
 Result Cut(size_t destSize, const char* fmt, Args... args)
 {
-    return Guarded(destSize, [&](char* d, size_t n) { return snprintf_truncated_s(d, n, fmt, args...); });
+    return Guarded(destSize,
+                   [&](char* d, size_t n) { return snprintf_truncated_s(d, n, fmt, args...); });
 }
 
 int CallVsnprintfS(char* d, size_t n, size_t count, const char* fmt, ...)
@@ -53,17 +55,14 @@ struct CountedCase {
 TEST(SnprintfS, CountAndDestinationSize)
 {
     const CountedCase cases[] = {
-        {10, 9, "", {0, ""}},
-        {10, 9, "%d", {5, "12345"}},
-        {10, 5, "%d", {5, "12345"}},          // exactly count characters
-        {10, 4, "%d", {-1, "1234"}},          // cut by count: the text stays
-        {10, 0, "%d", {-1, ""}},
-        {10, 0, "", {0, ""}},
-        {6, 10, "%d", {5, "12345"}},          // count beyond destSize: destSize rules
-        {5, 10, "%d", {-1, ""}},              // cut by destSize: nothing stays
-        {5, 5, "%d", {-1, ""}},
-        {6, 0x7FFFFFFE, "%d", {5, "12345"}},  // the largest count
-        {10, 9, "%n", {-1, ""}},              // engine errors leave an empty string
+        {10, 9, "", {0, ""}},        {10, 9, "%d", {5, "12345"}},
+        {10, 5, "%d", {5, "12345"}},  // exactly count characters
+        {10, 4, "%d", {-1, "1234"}},  // cut by count: the text stays
+        {10, 0, "%d", {-1, ""}},     {10, 0, "", {0, ""}},
+        {6, 10, "%d", {5, "12345"}},  // count beyond destSize: destSize rules
+        {5, 10, "%d", {-1, ""}},      // cut by destSize: nothing stays
+        {5, 5, "%d", {-1, ""}},      {6, 0x7FFFFFFE, "%d", {5, "12345"}},  // the largest count
+        {10, 9, "%n", {-1, ""}},  // engine errors leave an empty string
         {10, 3, "ab%n", {-1, ""}},
     };
     for (const auto& c : cases) {
@@ -79,7 +78,7 @@ TEST(SnprintfTruncatedS, KeepsWhatFitsAndCountsIt)
 {
     EXPECT_EQ(Cut(4, "abcdef"), (Result{3, "abc"}));
     EXPECT_EQ(Cut(4, "abc"), (Result{3, "abc"}));
-    EXPECT_EQ(Cut(3, "abc"), (Result{2, "ab"}));    // no place for the NUL is truncation
+    EXPECT_EQ(Cut(3, "abc"), (Result{2, "ab"}));  // no place for the NUL is truncation
     EXPECT_EQ(Cut(1, "abc"), (Result{0, ""}));
     EXPECT_EQ(Cut(1, ""), (Result{0, ""}));
     EXPECT_EQ(Cut(16, "%s=%d", "key", -7), (Result{6, "key=-7"}));
@@ -90,12 +89,14 @@ TEST(SnprintfTruncatedS, KeepsWhatFitsAndCountsIt)
 // The va_list forms behave as the variadic ones (which forward to them).
 TEST(SnprintfS, VaListForms)
 {
-    EXPECT_EQ(Guarded(10, [](char* d, size_t n) { return CallVsnprintfS(d, n, 3, "%s", "abcdef"); }),
-              (Result{-1, "abc"}));
+    EXPECT_EQ(
+        Guarded(10, [](char* d, size_t n) { return CallVsnprintfS(d, n, 3, "%s", "abcdef"); }),
+        (Result{-1, "abc"}));
     EXPECT_EQ(Guarded(10, [](char* d, size_t n) { return CallVsnprintfS(d, n, 9, "%x", 255); }),
               (Result{2, "ff"}));
-    EXPECT_EQ(Guarded(4, [](char* d, size_t n) { return CallVsnprintfTruncatedS(d, n, "%d", 12345); }),
-              (Result{3, "123"}));
+    EXPECT_EQ(
+        Guarded(4, [](char* d, size_t n) { return CallVsnprintfTruncatedS(d, n, "%d", 12345); }),
+        (Result{3, "123"}));
     EXPECT_EQ(Guarded(8, [](char* d, size_t n) { return CallVsnprintfTruncatedS(d, n, "%n"); }),
               (Result{-1, ""}));
 }
@@ -141,7 +142,7 @@ TEST(SnprintfS, InvalidArguments)
 // would; a plain copy of overlapping bytes is what ASan reports here.
 TEST(Aliasing, DestAsItsOwnStringArgument)
 {
-    const std::string shortText = "abc";                          // the short-copy path
+    const std::string shortText = "abc";                            // the short-copy path
     const std::string longText = "abcdefghijklmnopqrstuvwxyz0123";  // the block copy
     struct Case {
         const char* name;
@@ -160,8 +161,9 @@ TEST(Aliasing, DestAsItsOwnStringArgument)
     for (const Case& c : cases) {
         std::vector<char> b(64, 'Z');
         std::memcpy(b.data(), c.start.c_str(), c.start.size() + 1);
-        const int ret = c.truncating ? snprintf_truncated_s(b.data(), c.destSize, c.format, b.data())
-                                     : snprintf_s(b.data(), c.destSize, c.destSize - 1, c.format, b.data());
+        const int ret = c.truncating
+                            ? snprintf_truncated_s(b.data(), c.destSize, c.format, b.data())
+                            : snprintf_s(b.data(), c.destSize, c.destSize - 1, c.format, b.data());
         EXPECT_EQ(ret, c.ret) << c.name;
         EXPECT_EQ(std::string(b.data()), c.text) << c.name;
     }

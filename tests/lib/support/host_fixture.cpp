@@ -69,9 +69,7 @@ std::string StandardScenes() {
     return s;
 }
 
-std::string StandardConfig(const std::string& temperature) {
-    return ConfigText(1, temperature, {StandardScenes()});
-}
+std::string StandardConfig(const std::string& temperature) { return ConfigText(1, temperature, {StandardScenes()}); }
 
 HostParam::HostParam(int scene, const std::string& appName, int durationMs) {
     std::memset(m_storage, kPattern, sizeof(m_storage));
@@ -83,9 +81,7 @@ HostParam::HostParam(int scene, const std::string& appName, int durationMs) {
     m_text = appName;
 }
 
-HostParam::~HostParam() {
-    m_param->~VeloSetParam();
-}
+HostParam::~HostParam() { m_param->~VeloSetParam(); }
 
 void HostParam::ExpectUnchanged() const {
     const std::vector<unsigned char> now(m_storage, m_storage + sizeof(m_storage));
@@ -134,9 +130,7 @@ void HostTest::WriteConfig(const std::string& xml) {
                                               static_cast<unsigned int>(xml.size())));
 }
 
-void HostTest::RemoveConfig() {
-    ASSERT_EQ(std::remove((root + kConfigPath).c_str()), 0);
-}
+void HostTest::RemoveConfig() { ASSERT_EQ(std::remove((root + kConfigPath).c_str()), 0); }
 
 void HostTest::SetProp(const char* key, const char* value) {
     ASSERT_EQ(property_set(key, value), 0) << key << "=" << value;
