@@ -2,8 +2,10 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -112,6 +114,41 @@ void schedVeloPlainText::Release() {
     m_length = 0;
 }
 
+bool schedVeloSettingMap::emplace(int32_t id, int32_t value) {
+    // Files list an entry's tags in any order; most land at or near the end.
+    auto at = m_pairs.end();
+    if (!m_pairs.empty() && id <= m_pairs.back().first) {
+        at = std::lower_bound(m_pairs.begin(), m_pairs.end(), id,
+                              [](const value_type& pair, int32_t key) { return pair.first < key; });
+        if (at->first == id) return false;
+    }
+    m_pairs.insert(at, value_type(id, value));
+    return true;
+}
+
+schedVeloSettingMap::const_iterator schedVeloSettingMap::find(int32_t id) const {
+    if (m_pairs.empty() || id > m_pairs.back().first) return m_pairs.end();
+    const auto at = std::lower_bound(m_pairs.begin(), m_pairs.end(), id,
+                                     [](const value_type& pair, int32_t key) { return pair.first < key; });
+    return at != m_pairs.end() && at->first == id ? at : m_pairs.end();
+}
+
+const int32_t& schedVeloSettingMap::at(int32_t id) const {
+    const auto found = find(id);
+    if (found == end()) std::abort();
+    return found->second;
+}
+
+bool operator==(const schedVeloSettingMap& a, const schedVeloSettingMap& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+bool operator==(const schedVeloSettingMap& a, const std::map<int32_t, int32_t>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+               return x.first == y.first && x.second == y.second;
+           });
+}
+
 bool operator<(const xmlInputInfo& a, const xmlInputInfo& b) {
     const int order = a.sceneName.compare(b.sceneName);
     if (order != 0) return order < 0;
@@ -199,6 +236,7 @@ void schedVeloParam::ParserVeloTag(XMLElement* scence) {
     // "durationMs: %d" once per entry, built by hand: it is written for every thermal element.
     const std::string durationPrefix = VELO_LOG_PREFIX() + "durationMs: ";
     std::string durationLine;
+    schedVeloSettingMap settings;
 
     for (XMLElement* scene = scence; scene != nullptr; scene = scene->NextSiblingElement()) {
         XMLElement* thermal = scene->FirstChildElement("thermal");
@@ -236,6 +274,7 @@ void schedVeloParam::ParserVeloTag(XMLElement* scence) {
                 Notify(LoadEvent::ThermalWithoutChild, level);
                 return;
             }
+            settings.clear();
             for (; tag != nullptr; tag = tag->NextSiblingElement()) {
                 const int32_t* id = FindTagId(tag->Value());
                 if (id == nullptr) {
@@ -243,13 +282,15 @@ void schedVeloParam::ParserVeloTag(XMLElement* scence) {
                     Notify(LoadEvent::UnknownTag, tag);
                     continue;
                 }
-                const auto slot = info.params.lower_bound(*id);
-                if (slot != info.params.end() && slot->first == *id) {
+                // The text is read only for a new id: a repeated tag's text is never looked at.
+                if (settings.count(*id) != 0) {
                     Notify(LoadEvent::DuplicateTag, tag);
                     continue;
                 }
-                info.params.emplace_hint(slot, *id, IntText(tag));
+                settings.emplace(*id, IntText(tag));
             }
+            // Copied at its own size; the scratch map keeps its capacity for the next entry.
+            info.params = settings;
 
             m_veloParamInfos.push_back(std::move(info));
             Notify(LoadEvent::SceneEntry, level);
