@@ -81,6 +81,42 @@ void AppendEntryText(std::string& text, int treeSize, const xmlInputInfo& key, c
     text += " (id ";
 }
 
+// One thermal element's settings in file order, the first of each tag id
+// kept. A filter of the ids' low bits spares the search for a repeat in
+// nearly every case; the settings are sorted once at the end.
+class EntrySettings {
+public:
+    void Clear() {
+        m_pairs.clear();
+        m_seen[0] = m_seen[1] = 0;
+    }
+
+    bool Contains(int32_t id) const {
+        const uint32_t bit = static_cast<uint32_t>(id) & 127u;
+        if ((m_seen[bit >> 6] & (uint64_t{1} << (bit & 63u))) == 0) return false;
+        for (const auto& pair : m_pairs) {
+            if (pair.first == id) return true;
+        }
+        return false;
+    }
+
+    // `id` must not be there yet.
+    void Add(int32_t id, int32_t value) {
+        const uint32_t bit = static_cast<uint32_t>(id) & 127u;
+        m_seen[bit >> 6] |= uint64_t{1} << (bit & 63u);
+        m_pairs.emplace_back(id, value);
+    }
+
+    schedVeloSettingMap Take() {
+        std::sort(m_pairs.begin(), m_pairs.end());  // ids are distinct: pair order is id order
+        return schedVeloSettingMap(m_pairs.begin(), m_pairs.end());
+    }
+
+private:
+    std::vector<schedVeloSettingMap::value_type> m_pairs;
+    uint64_t m_seen[2] = {0, 0};
+};
+
 // A memset just before delete[] is a dead store the compiler may drop; the
 // empty asm makes the zeros observable.
 void Wipe(unsigned char* data, size_t length) {
@@ -114,23 +150,24 @@ void schedVeloPlainText::Release() {
     m_length = 0;
 }
 
-bool schedVeloSettingMap::emplace(int32_t id, int32_t value) {
-    // Files list an entry's tags in any order; most land at or near the end.
-    auto at = m_pairs.end();
-    if (!m_pairs.empty() && id <= m_pairs.back().first) {
-        at = std::lower_bound(m_pairs.begin(), m_pairs.end(), id,
-                              [](const value_type& pair, int32_t key) { return pair.first < key; });
-        if (at->first == id) return false;
-    }
-    m_pairs.insert(at, value_type(id, value));
+// Files list an entry's tags in any order, so some land before the end. A
+// map holds at most one setting per tag of the vocabulary, a few dozen, so
+// a walk from the end and a shift cost less than a search and an insert.
+bool schedVeloSettingMap::EmplaceInside(int32_t id, int32_t value) {
+    size_t at = m_pairs.size();
+    while (at > 0 && m_pairs[at - 1].first > id) --at;
+    if (at > 0 && m_pairs[at - 1].first == id) return false;
+    m_pairs.emplace_back();
+    std::move_backward(m_pairs.begin() + static_cast<std::ptrdiff_t>(at), m_pairs.end() - 1, m_pairs.end());
+    m_pairs[at] = value_type(id, value);
     return true;
 }
 
 schedVeloSettingMap::const_iterator schedVeloSettingMap::find(int32_t id) const {
     if (m_pairs.empty() || id > m_pairs.back().first) return m_pairs.end();
-    const auto at = std::lower_bound(m_pairs.begin(), m_pairs.end(), id,
-                                     [](const value_type& pair, int32_t key) { return pair.first < key; });
-    return at != m_pairs.end() && at->first == id ? at : m_pairs.end();
+    auto at = m_pairs.end();
+    while (at != m_pairs.begin() && (at - 1)->first >= id) --at;
+    return at->first == id ? at : m_pairs.end();
 }
 
 const int32_t& schedVeloSettingMap::at(int32_t id) const {
@@ -236,7 +273,7 @@ void schedVeloParam::ParserVeloTag(XMLElement* scence) {
     // "durationMs: %d" once per entry, built by hand: it is written for every thermal element.
     const std::string durationPrefix = VELO_LOG_PREFIX() + "durationMs: ";
     std::string durationLine;
-    schedVeloSettingMap settings;
+    EntrySettings settings;  // reused, so its capacity is too
 
     for (XMLElement* scene = scence; scene != nullptr; scene = scene->NextSiblingElement()) {
         XMLElement* thermal = scene->FirstChildElement("thermal");
@@ -274,7 +311,7 @@ void schedVeloParam::ParserVeloTag(XMLElement* scence) {
                 Notify(LoadEvent::ThermalWithoutChild, level);
                 return;
             }
-            settings.clear();
+            settings.Clear();
             for (; tag != nullptr; tag = tag->NextSiblingElement()) {
                 const int32_t* id = FindTagId(tag->Value());
                 if (id == nullptr) {
@@ -283,14 +320,13 @@ void schedVeloParam::ParserVeloTag(XMLElement* scence) {
                     continue;
                 }
                 // The text is read only for a new id: a repeated tag's text is never looked at.
-                if (settings.count(*id) != 0) {
+                if (settings.Contains(*id)) {
                     Notify(LoadEvent::DuplicateTag, tag);
                     continue;
                 }
-                settings.emplace(*id, IntText(tag));
+                settings.Add(*id, IntText(tag));
             }
-            // Copied at its own size; the scratch map keeps its capacity for the next entry.
-            info.params = settings;
+            info.params = settings.Take();
 
             m_veloParamInfos.push_back(std::move(info));
             Notify(LoadEvent::SceneEntry, level);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -48,8 +49,23 @@ public:
     using const_iterator = std::vector<value_type>::const_iterator;
     using iterator = const_iterator;
 
+    schedVeloSettingMap() = default;
+    // From pairs in any order, the first of an id kept; pairs in ascending id
+    // cost one allocation and a copy.
+    template <typename Iterator>
+    schedVeloSettingMap(Iterator first, Iterator last) {
+        m_pairs.reserve(static_cast<size_t>(std::distance(first, last)));
+        for (; first != last; ++first) emplace(first->first, first->second);
+    }
+
     // False, with the earlier value kept, when `id` is there already.
-    bool emplace(int32_t id, int32_t value);
+    bool emplace(int32_t id, int32_t value) {
+        if (m_pairs.empty() || id > m_pairs.back().first) {
+            m_pairs.emplace_back(id, value);
+            return true;
+        }
+        return EmplaceInside(id, value);
+    }
     const_iterator find(int32_t id) const;
     size_t count(int32_t id) const { return find(id) == end() ? 0 : 1; }
     // As std::map::at where nothing catches: an id that is not there ends the process.
@@ -62,6 +78,8 @@ public:
     const_iterator end() const { return m_pairs.end(); }
 
 private:
+    bool EmplaceInside(int32_t id, int32_t value);
+
     std::vector<value_type> m_pairs;
 };
 
