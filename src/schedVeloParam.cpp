@@ -3,7 +3,6 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -52,9 +51,40 @@ bool IsTrue(const XMLAttribute* attribute) {
     return attribute != nullptr && std::strcmp(attribute->Value(), "true") == 0;
 }
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+size_t DecimalLength(uint32_t number) {
+    if (number < 10) return 1;
+    static constexpr uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                           100000, 1000000, 10000000, 100000000, 1000000000};
+    // log10 from log2 (1233 / 4096 is about log10 2), one short below a power of ten.
+    const uint32_t guess = (static_cast<uint32_t>(32 - __builtin_clz(number)) * 1233u) >> 12;
+    return guess + (number >= kPowers[guess] ? 1 : 0);
+}
+
 // As "%d" writes it: at most 11 characters from `at` on; returns their end.
-char* AppendInt(char* at, int32_t number) {
-    return std::to_chars(at, at + 11, number).ptr;
+// Inline and two digits a step: a load writes two numbers per setting.
+inline char* AppendInt(char* at, int32_t number) {
+    uint32_t rest = static_cast<uint32_t>(number);
+    if (number < 0) {
+        *at++ = '-';
+        rest = 0u - rest;
+    }
+    char* const end = at + DecimalLength(rest);
+    char* p = end;
+    for (; rest >= 100; rest /= 100) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * (rest % 100), 2);
+    }
+    if (rest >= 10) {
+        std::memcpy(p - 2, kDigitPairs + 2 * rest, 2);
+    } else {
+        p[-1] = static_cast<char>('0' + rest);
+    }
+    return end;
 }
 
 // As "%d" writes it.
@@ -62,6 +92,28 @@ void AppendInt(std::string& text, int32_t number) {
     char digits[16];
     text.append(digits, AppendInt(digits, number));
 }
+
+// Room after a line's fixed start for "%d value %d)" and the NUL.
+constexpr size_t kNumbersRoom = 32;
+
+// A line of a fixed start and one number, written once per number: the start
+// is built once and each number is written over the last one.
+class NumberLine {
+public:
+    explicit NumberLine(std::string start) : m_text(std::move(start)), m_startLength(m_text.size()) {
+        m_text.resize(m_startLength + kNumbersRoom);
+    }
+
+    void Write(int priority, int32_t number) {
+        char* const line = &m_text[0];
+        const char* const end = AppendInt(line + m_startLength, number);
+        LogWrite(priority, line, static_cast<size_t>(end - line));
+    }
+
+private:
+    std::string m_text;
+    size_t m_startLength;
+};
 
 // Appends the common start of an entry's per-setting log lines, up to the
 // setting's id, as "size is: %d %s - %d enable %d durationMs %d size %d (id " writes it.
@@ -271,8 +323,7 @@ void schedVeloParam::ParserVeloTag(XMLElement* scence) {
     m_veloParamInfos.clear();
     if (scence == nullptr) return;
     // "durationMs: %d" once per entry, built by hand: it is written for every thermal element.
-    const std::string durationPrefix = VELO_LOG_PREFIX() + "durationMs: ";
-    std::string durationLine;
+    NumberLine durationLine(VELO_LOG_PREFIX() + "durationMs: ");
     EntrySettings settings;  // reused, so its capacity is too
 
     for (XMLElement* scene = scence; scene != nullptr; scene = scene->NextSiblingElement()) {
@@ -298,9 +349,7 @@ void schedVeloParam::ParserVeloTag(XMLElement* scence) {
             info.sceneName = sceneName->Value();
             info.durationMs = IntText(duration);
             info.thermalLevel = AtoiSaturating(thermalLevel->Value());
-            durationLine = durationPrefix;
-            AppendInt(durationLine, info.durationMs);
-            VELO_LOG_WRITE(ANDROID_LOG_INFO, durationLine);
+            durationLine.Write(ANDROID_LOG_INFO, info.durationMs);
             const XMLAttribute* enable = sceneName->Next();
             if (enable == nullptr) Notify(LoadEvent::NoEnableAttribute, scene);
             info.enable = IsTrue(enable);
@@ -382,12 +431,9 @@ void schedVeloParam::DataStructChange() {
     m_paramTree.clear();
     m_paramIndex.Clear();
     // "durationMs: %d", built by hand like the lines below.
-    const std::string durationPrefix = VELO_LOG_PREFIX() + "durationMs: ";
-    std::string durationLine;
+    NumberLine durationLine(VELO_LOG_PREFIX() + "durationMs: ");
     for (const VeloParamInfo& info : m_veloParamInfos) {
-        durationLine = durationPrefix;
-        AppendInt(durationLine, info.durationMs);
-        VELO_LOG_WRITE(ANDROID_LOG_INFO, durationLine);
+        durationLine.Write(ANDROID_LOG_INFO, info.durationMs);
         xmlInputInfo key{info.sceneName, info.thermalLevel};
         const auto slot = m_paramTree.lower_bound(key);
         if (slot != m_paramTree.end() && !(key < slot->first)) continue;
@@ -409,8 +455,9 @@ void schedVeloParam::DataStructChange() {
 
     // One line per setting: "size is: %d %s - %d enable %d durationMs %d size %d (id %d value %d)".
     // All but the two last numbers are the same for every setting of an entry
-    // and are formatted once per entry; the numbers are appended by hand, and
-    // the line is written as it stands. These lines are most of the cost of a load.
+    // and are formatted once per entry; the numbers are written by hand after
+    // them, over the last setting's, and the line is written as it stands.
+    // These lines are most of the cost of a load.
     const int treeSize = static_cast<int>(m_paramTree.size());
     const std::string prefix = VELO_LOG_PREFIX();
     std::string line;
@@ -420,15 +467,14 @@ void schedVeloParam::DataStructChange() {
         line = prefix;
         AppendEntryText(line, treeSize, entry.first, value);
         const size_t entryLength = line.size();
+        line.resize(entryLength + kNumbersRoom);
+        char* const start = &line[0];
         for (const OutputInfo& param : value.params) {
-            char numbers[48];
-            char* end = AppendInt(numbers, param.id);
+            char* end = AppendInt(start + entryLength, param.id);
             std::memcpy(end, " value ", 7);
             end = AppendInt(end + 7, param.value);
             *end++ = ')';
-            line.resize(entryLength);
-            line.append(numbers, static_cast<size_t>(end - numbers));
-            VELO_LOG_WRITE(ANDROID_LOG_INFO, line);
+            LogWrite(ANDROID_LOG_INFO, start, static_cast<size_t>(end - start));
         }
     }
 
