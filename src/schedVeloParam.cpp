@@ -38,10 +38,12 @@ int32_t AtoiSaturating(const char* text) {
     }
     const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
     int64_t value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        if (value < limit) {
-            value = value * 10 + (*p - '0');
-            if (value > limit) value = limit;
+    // Once at the limit the value stays there, so the digits left need not be read.
+    for (unsigned digit; (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) {
+        value = value * 10 + digit;
+        if (value > limit) {
+            value = limit;
+            break;
         }
     }
     return static_cast<int32_t>(negative ? -value : value);
