@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "CamCipher.h"
@@ -98,21 +99,35 @@ void AppendInt(std::string& text, int32_t number) {
 // Room after a line's fixed start for "%d value %d)" and the NUL.
 constexpr size_t kNumbersRoom = 32;
 
-// A line of a fixed start and one number, written once per number: the start
-// is built once and each number is written over the last one.
-class NumberLine {
+// A line of a fixed start and numbers, each after its own text, as "%d"
+// writes them: "id: %d value: %d" is {{"id: ", level}, {" value: ", value}}.
+// The start is built once; each line is written over the last one.
+class NumbersLine {
 public:
-    explicit NumberLine(std::string start) : m_text(std::move(start)), m_startLength(m_text.size()) {
-        m_text.resize(m_startLength + kNumbersRoom);
-    }
+    struct Part {
+        const char* text;
+        int32_t number;
+    };
 
-    void Write(int priority, int32_t number) {
+    explicit NumbersLine(std::string start) : m_text(std::move(start)), m_startLength(m_text.size()) {}
+
+    void Write(int priority, std::initializer_list<Part> parts) {
+        size_t room = 1;
+        for (const Part& part : parts) room += std::strlen(part.text) + kIntMax;
+        if (m_text.size() < m_startLength + room) m_text.resize(m_startLength + room);
         char* const line = &m_text[0];
-        const char* const end = AppendInt(line + m_startLength, number);
+        char* end = line + m_startLength;
+        for (const Part& part : parts) {
+            const size_t length = std::strlen(part.text);
+            std::memcpy(end, part.text, length);
+            end = AppendInt(end + length, part.number);
+        }
         LogWrite(priority, line, static_cast<size_t>(end - line));
     }
 
 private:
+    static constexpr size_t kIntMax = 11;  // "-2147483648"
+
     std::string m_text;
     size_t m_startLength;
 };
@@ -325,7 +340,7 @@ void schedVeloParam::ParserVeloTag(XMLElement* scence) {
     m_veloParamInfos.clear();
     if (scence == nullptr) return;
     // "durationMs: %d" once per entry, built by hand: it is written for every thermal element.
-    NumberLine durationLine(VELO_LOG_PREFIX() + "durationMs: ");
+    NumbersLine durationLine(VELO_LOG_PREFIX());
     EntrySettings settings;  // reused, so its capacity is too
 
     for (XMLElement* scene = scence; scene != nullptr; scene = scene->NextSiblingElement()) {
@@ -351,7 +366,7 @@ void schedVeloParam::ParserVeloTag(XMLElement* scence) {
             info.sceneName = sceneName->Value();
             info.durationMs = IntText(duration);
             info.thermalLevel = AtoiSaturating(thermalLevel->Value());
-            durationLine.Write(ANDROID_LOG_INFO, info.durationMs);
+            durationLine.Write(ANDROID_LOG_INFO, {{"durationMs: ", info.durationMs}});
             const XMLAttribute* enable = sceneName->Next();
             if (enable == nullptr) Notify(LoadEvent::NoEnableAttribute, scene);
             info.enable = IsTrue(enable);
@@ -397,6 +412,8 @@ void schedVeloParam::ParserThermalTag(XMLElement* temperature) {
 
     m_temperatureParamInfos.clear();
 
+    // "id: %d value: %d" for every level element, built by hand.
+    NumbersLine levelLine(VELO_LOG_PREFIX());
     TemperatureParamInfo info;
     if (name->Next() == nullptr) Notify(LoadEvent::NoEnableAttribute, temperature);
     info.enable = IsTrue(name->Next());
@@ -409,7 +426,7 @@ void schedVeloParam::ParserThermalTag(XMLElement* temperature) {
             Notify(LoadEvent::ShortLevelName, child);
         }
         const int32_t value = IntText(child);
-        VELO_LOGI("id: %d value: %d", level, value);
+        levelLine.Write(ANDROID_LOG_INFO, {{"id: ", level}, {" value: ", value}});
         Notify(LoadEvent::TemperatureLevel, child);
         if (!info.thermalTagLevels.emplace(level, value).second) {
             Notify(LoadEvent::DuplicateLevel, child);
@@ -433,9 +450,9 @@ void schedVeloParam::DataStructChange() {
     m_paramTree.clear();
     m_paramIndex.Clear();
     // "durationMs: %d", built by hand like the lines below.
-    NumberLine durationLine(VELO_LOG_PREFIX() + "durationMs: ");
+    NumbersLine durationLine(VELO_LOG_PREFIX());
     for (const VeloParamInfo& info : m_veloParamInfos) {
-        durationLine.Write(ANDROID_LOG_INFO, info.durationMs);
+        durationLine.Write(ANDROID_LOG_INFO, {{"durationMs: ", info.durationMs}});
         xmlInputInfo key{info.sceneName, info.thermalLevel};
         const auto slot = m_paramTree.lower_bound(key);
         if (slot != m_paramTree.end() && !(key < slot->first)) continue;
@@ -448,9 +465,12 @@ void schedVeloParam::DataStructChange() {
 
     m_temperatureLevelMap.clear();
     m_temperatureEnable = false;
+    // The temperature lines are built by hand too: a small file is mostly them.
+    NumbersLine temperatureLine(VELO_LOG_PREFIX());
     for (const TemperatureParamInfo& info : m_temperatureParamInfos) {
         m_temperatureEnable = info.enable;
-        VELO_LOGI("temperatureParamsize: %d", static_cast<int>(info.thermalTagLevels.size()));
+        temperatureLine.Write(ANDROID_LOG_INFO,
+                              {{"temperatureParamsize: ", static_cast<int32_t>(info.thermalTagLevels.size())}});
         // Ascending level order: a temperature named for several levels keeps the lowest.
         for (const auto& level : info.thermalTagLevels) m_temperatureLevelMap.emplace(level.second, level.first);
     }
@@ -480,9 +500,11 @@ void schedVeloParam::DataStructChange() {
         }
     }
 
+    NumbersLine tableLine(VELO_LOG_PREFIX());
     for (const auto& temperature : m_temperatureLevelMap) {
-        VELO_LOGI("enable: %d level: %d temperation: %d", m_temperatureEnable, temperature.second,
-                  temperature.first);
+        tableLine.Write(ANDROID_LOG_INFO, {{"enable: ", m_temperatureEnable ? 1 : 0},
+                                           {" level: ", temperature.second},
+                                           {" temperation: ", temperature.first}});
     }
 }
 
