@@ -61,8 +61,7 @@ constexpr char kDigitPairs[] =
 
 size_t DecimalLength(uint32_t number) {
     if (number < 10) return 1;
-    static constexpr uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
-                                           100000, 1000000, 10000000, 100000000, 1000000000};
+    static constexpr uint32_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
     // log10 from log2 (1233 / 4096 is about log10 2), one short below a power of ten.
     const uint32_t guess = (static_cast<uint32_t>(32 - __builtin_clz(number)) * 1233u) >> 12;
     return guess + (number >= kPowers[guess] ? 1 : 0);
