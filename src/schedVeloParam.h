@@ -41,8 +41,8 @@ struct xmlOutputInfo {
 };
 
 // Tag id to value in ascending id, as an ordered map holds them, in one
-// block: an entry has a few dozen settings, and a load makes thousands of
-// entries, so a node per setting is most of what building them costs.
+// block: an entry has a few dozen settings and a load makes thousands of
+// entries, so a node per setting was a large part of a load's cost.
 class schedVeloSettingMap {
 public:
     using value_type = std::pair<int32_t, int32_t>;
