@@ -79,10 +79,10 @@ inline char* AppendInt(char* at, int32_t number) {
     char* p = end;
     for (; rest >= 100; rest /= 100) {
         p -= 2;
-        std::memcpy(p, kDigitPairs + 2 * (rest % 100), 2);
+        std::memcpy(p, kDigitPairs + 2 * static_cast<size_t>(rest % 100), 2);
     }
     if (rest >= 10) {
-        std::memcpy(p - 2, kDigitPairs + 2 * rest, 2);
+        std::memcpy(p - 2, kDigitPairs + 2 * static_cast<size_t>(rest), 2);
     } else {
         p[-1] = static_cast<char>('0' + rest);
     }
@@ -492,8 +492,8 @@ void schedVeloParam::DataStructChange() {
         char* const start = &line[0];
         for (const OutputInfo& param : value.params) {
             char* end = AppendInt(start + entryLength, param.id);
-            std::memcpy(end, " value ", 7);
-            end = AppendInt(end + 7, param.value);
+            end = std::copy_n(" value ", 7, end);
+            end = AppendInt(end, param.value);
             *end++ = ')';
             LogWrite(ANDROID_LOG_INFO, start, static_cast<size_t>(end - start));
         }
