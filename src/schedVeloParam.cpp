@@ -195,9 +195,7 @@ void Wipe(unsigned char* data, size_t length) {
 
 }  // namespace
 
-schedVeloPlainText::~schedVeloPlainText() {
-    Release();
-}
+schedVeloPlainText::~schedVeloPlainText() { Release(); }
 
 bool schedVeloPlainText::Decrypt(const char* path) {
     Release();
@@ -403,8 +401,7 @@ void schedVeloParam::ParserThermalTag(XMLElement* temperature) {
     const XMLAttribute* name = temperature != nullptr ? temperature->FirstAttribute() : nullptr;
     XMLElement* first = temperature != nullptr ? temperature->FirstChildElement() : nullptr;
     if (name == nullptr || first == nullptr) {
-        VELO_LOGE("temperatureName: %p thermalTagLevel: %p", static_cast<const void*>(name),
-                  static_cast<void*>(first));
+        VELO_LOGE("temperatureName: %p thermalTagLevel: %p", static_cast<const void*>(name), static_cast<void*>(first));
         if (temperature != nullptr) Notify(LoadEvent::TemperatureRejected, temperature);
         return;
     }
@@ -441,9 +438,7 @@ void schedVeloParam::ParserThermalTag(XMLElement* temperature) {
     }
 }
 
-bool schedVeloParam::IsUseXMLParam() {
-    return m_useXmlParam;
-}
+bool schedVeloParam::IsUseXMLParam() { return m_useXmlParam; }
 
 void schedVeloParam::DataStructChange() {
     m_paramTree.clear();
@@ -546,8 +541,8 @@ void schedVeloParam::GetParamFromParameterTree(xmlInputInfo& key, xmlOutputInfo*
         VELO_LOGI("new levle is %d, old levle is %d", -1, key.thermalLevel);
     }
     if (chosen == -1) {
-        VELO_LOGE("%s new levle is %d, old levle is %d tempLevel: %d not find, pls check it!!!",
-                  key.sceneName.c_str(), -1, key.thermalLevel, -1);
+        VELO_LOGE("%s new levle is %d, old levle is %d tempLevel: %d not find, pls check it!!!", key.sceneName.c_str(),
+                  -1, key.thermalLevel, -1);
         VELO_LOGE("%s new levle is %d, old levle is %d not find, pls check it!!!", key.sceneName.c_str(), -1,
                   key.thermalLevel);
         return;
@@ -561,8 +556,7 @@ void schedVeloParam::GetParamFromParameterTree(xmlInputInfo& key, xmlOutputInfo*
             return;
         }
     }
-    VELO_LOGE("%s new levle is %d, old levle is %d not find, pls check it!!!", key.sceneName.c_str(), chosen,
-              chosen);
+    VELO_LOGE("%s new levle is %d, old levle is %d not find, pls check it!!!", key.sceneName.c_str(), chosen, chosen);
 }
 
 // "temperation" is the name hosts and log readers know this by.

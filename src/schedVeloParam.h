@@ -106,19 +106,19 @@ struct TemperatureParamInfo {
 // What the loader's walk met, for tools that explain a file to its author.
 // The library itself installs no listener.
 enum class LoadEvent {
-    SceneEntry,            // a thermal element became an entry (element: the thermal element)
-    SceneWalkStopped,      // a scene lacks "thermal" or "VELO_TAG_DURATION" (element: the scene)
-    MissingAttribute,      // scene or thermal element without attribute (element: the thermal element)
-    ThermalWithoutChild,   // entry dropped, walk stops (element: the thermal element)
-    UnknownTag,            // tag name not in the tag table (element: the tag)
-    DuplicateTag,          // tag id already set in this entry, first value kept (element: the tag)
-    TemperatureRejected,   // "temperature" without attribute or child (element: "temperature")
-    TemperatureLevel,      // one level element read (element: the level element)
-    DuplicateLevel,        // level already given, first temperature kept (element: the level element)
-    TemperatureSibling,    // a sibling after "temperature" added an empty entry (element: the sibling)
-    MissingText,           // an integer was read from an element without text, as 0 (element: that element)
-    NoEnableAttribute,     // scene (once per entry) or "temperature" without second attribute: enable false
-    ShortLevelName,        // level element name shorter than its 18-character prefix: level 0 (element: it)
+    SceneEntry,           // a thermal element became an entry (element: the thermal element)
+    SceneWalkStopped,     // a scene lacks "thermal" or "VELO_TAG_DURATION" (element: the scene)
+    MissingAttribute,     // scene or thermal element without attribute (element: the thermal element)
+    ThermalWithoutChild,  // entry dropped, walk stops (element: the thermal element)
+    UnknownTag,           // tag name not in the tag table (element: the tag)
+    DuplicateTag,         // tag id already set in this entry, first value kept (element: the tag)
+    TemperatureRejected,  // "temperature" without attribute or child (element: "temperature")
+    TemperatureLevel,     // one level element read (element: the level element)
+    DuplicateLevel,       // level already given, first temperature kept (element: the level element)
+    TemperatureSibling,   // a sibling after "temperature" added an empty entry (element: the sibling)
+    MissingText,          // an integer was read from an element without text, as 0 (element: that element)
+    NoEnableAttribute,    // scene (once per entry) or "temperature" without second attribute: enable false
+    ShortLevelName,       // level element name shorter than its 18-character prefix: level 0 (element: it)
 };
 
 class schedVeloLoadListener {

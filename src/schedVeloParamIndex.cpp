@@ -11,9 +11,7 @@ namespace {
 const char* const kVantoa = "vantoa";
 const char* const kPelmira = "pelmira";
 
-bool Contains(const std::string& name, const char* word) {
-    return name.find(word) != std::string::npos;
-}
+bool Contains(const std::string& name, const char* word) { return name.find(word) != std::string::npos; }
 
 }  // namespace
 
@@ -64,9 +62,7 @@ uint64_t Load(const char* p, size_t n) {
     return word;
 }
 
-uint64_t Mix(uint64_t hash, uint64_t word) {
-    return (((hash << 5) | (hash >> 59)) ^ word) * 0xFF51AFD7ED558CCDull;
-}
+uint64_t Mix(uint64_t hash, uint64_t word) { return (((hash << 5) | (hash >> 59)) ^ word) * 0xFF51AFD7ED558CCDull; }
 
 // Every tag name starts with the same eight bytes and is 12 to 41 long, so
 // the name is taken in fixed eight-byte loads after them, the last one

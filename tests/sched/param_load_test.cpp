@@ -220,17 +220,20 @@ const std::string kTags = "<VELO_TAG_GPU_MIN>1</VELO_TAG_GPU_MIN>";
 INSTANTIATE_TEST_SUITE_P(
     Param, MissingAttributeTest,
     ::testing::Values(
-        MissingAttributeCase{"Scene", true,
-                             "<scence><VELO_TAG_DURATION>1</VELO_TAG_DURATION><thermal level=\"0\">" + kTags +
-                                 "</thermal></scence>",
-                             {"first@0"}},
-        MissingAttributeCase{"SecondThermal", false,
+        MissingAttributeCase{
+            "Scene",
+            true,
+            "<scence><VELO_TAG_DURATION>1</VELO_TAG_DURATION><thermal level=\"0\">" + kTags + "</thermal></scence>",
+            {"first@0"}},
+        MissingAttributeCase{"SecondThermal",
+                             false,
                              "<scence name=\"m\"><VELO_TAG_DURATION>1</VELO_TAG_DURATION><thermal level=\"3\">" +
                                  kTags + "</thermal><thermal>" + kTags + "</thermal></scence>",
                              {"first@0", "m@3"}},
         // Everything after the first thermal element is read as one, so a late
         // duration element ends the walk after the scene's entries.
-        MissingAttributeCase{"DurationAfterThermals", false,
+        MissingAttributeCase{"DurationAfterThermals",
+                             false,
                              "<scence name=\"m\"><thermal level=\"0\">" + kTags + "</thermal><thermal level=\"1\">" +
                                  kTags + "</thermal><VELO_TAG_DURATION>1</VELO_TAG_DURATION></scence>",
                              {"first@0", "m@0", "m@1"}}),
@@ -279,10 +282,11 @@ TEST_F(LoadTest, RecordsOneEntryPerThermalWithSceneValues) {
 }
 
 TEST_F(LoadTest, ThermalLevelAndSceneNameAreReadAsWritten) {
-    const std::string scene = "<scence name=\" my scene \"><VELO_TAG_DURATION>1</VELO_TAG_DURATION>"
-                              "<thermal level=\" 2\">" + kTags + "</thermal><thermal level=\"-1\">" + kTags +
-                              "</thermal><thermal level=\"3abc\">" + kTags + "</thermal><thermal level=\"abc\">" +
-                              kTags + "</thermal></scence>";
+    const std::string scene =
+        "<scence name=\" my scene \"><VELO_TAG_DURATION>1</VELO_TAG_DURATION>"
+        "<thermal level=\" 2\">" +
+        kTags + "</thermal><thermal level=\"-1\">" + kTags + "</thermal><thermal level=\"3abc\">" + kTags +
+        "</thermal><thermal level=\"abc\">" + kTags + "</thermal></scence>";
     EXPECT_EQ(0, Load(Config(scene)));
     EXPECT_EQ((std::vector<std::string>{" my scene @2", " my scene @-1", " my scene @3", " my scene @0"}),
               Entries(param));
@@ -292,9 +296,10 @@ TEST_F(LoadTest, ThermalLevelAndSceneNameAreReadAsWritten) {
 // Duplicates are dropped silently; the first one stays.
 
 TEST_F(LoadTest, SameTagTwiceKeepsFirstValueSilently) {
-    const std::string scene = "<scence name=\"a\"><VELO_TAG_DURATION>1</VELO_TAG_DURATION><thermal level=\"0\">"
-                              "<VELO_TAG_GPU_MIN>5</VELO_TAG_GPU_MIN><VELO_TAG_GPU_MIN>6</VELO_TAG_GPU_MIN>"
-                              "</thermal></scence>";
+    const std::string scene =
+        "<scence name=\"a\"><VELO_TAG_DURATION>1</VELO_TAG_DURATION><thermal level=\"0\">"
+        "<VELO_TAG_GPU_MIN>5</VELO_TAG_GPU_MIN><VELO_TAG_GPU_MIN>6</VELO_TAG_GPU_MIN>"
+        "</thermal></scence>";
     EXPECT_EQ(0, Load(Config(scene)));
     EXPECT_TRUE(Texts("ParserVeloTag", kError).empty());
     ASSERT_EQ(1u, param->VeloParamInfos().size());
@@ -305,11 +310,12 @@ TEST_F(LoadTest, SameTagTwiceKeepsFirstValueSilently) {
 // their low bits: each id keeps its first value and the settings come out in
 // ascending id, in the parse record and in the tree.
 TEST_F(LoadTest, RepeatedTagsInAnyOrderKeepTheirFirstValues) {
-    const std::string scene = "<scence name=\"a\"><VELO_TAG_DURATION>1</VELO_TAG_DURATION><thermal level=\"0\">"
-                              "<VELO_TAG_SUB_SWITCH>1</VELO_TAG_SUB_SWITCH><VELO_TAG_T_CPU_MAX>2</VELO_TAG_T_CPU_MAX>"
-                              "<VELO_TAG_L_CPU_MIN>3</VELO_TAG_L_CPU_MIN><VELO_TAG_SUB_SWITCH>4</VELO_TAG_SUB_SWITCH>"
-                              "<VELO_TAG_T_CPU_MAX>5</VELO_TAG_T_CPU_MAX><VELO_TAG_GPU_MIN>6</VELO_TAG_GPU_MIN>"
-                              "<VELO_TAG_L_CPU_MIN>7</VELO_TAG_L_CPU_MIN></thermal></scence>";
+    const std::string scene =
+        "<scence name=\"a\"><VELO_TAG_DURATION>1</VELO_TAG_DURATION><thermal level=\"0\">"
+        "<VELO_TAG_SUB_SWITCH>1</VELO_TAG_SUB_SWITCH><VELO_TAG_T_CPU_MAX>2</VELO_TAG_T_CPU_MAX>"
+        "<VELO_TAG_L_CPU_MIN>3</VELO_TAG_L_CPU_MIN><VELO_TAG_SUB_SWITCH>4</VELO_TAG_SUB_SWITCH>"
+        "<VELO_TAG_T_CPU_MAX>5</VELO_TAG_T_CPU_MAX><VELO_TAG_GPU_MIN>6</VELO_TAG_GPU_MIN>"
+        "<VELO_TAG_L_CPU_MIN>7</VELO_TAG_L_CPU_MIN></thermal></scence>";
     EXPECT_EQ(0, Load(Config(scene)));
     ASSERT_EQ(1u, param->VeloParamInfos().size());
     EXPECT_EQ((std::map<int32_t, int32_t>{{0, 3}, {9, 6}, {16, 2}, {10000, 1}}), param->VeloParamInfos()[0].params);
@@ -340,25 +346,26 @@ class EnableFlagTest : public ParamTest, public ::testing::WithParamInterface<En
 
 TEST_P(EnableFlagTest, OnlyExactTrueEnables) {
     const EnableCase& c = GetParam();
-    const std::string scene = "<scence " + c.attributes + "><VELO_TAG_DURATION>1</VELO_TAG_DURATION>"
-                              "<thermal level=\"0\">" + kTags + "</thermal><thermal level=\"1\">" + kTags +
-                              "</thermal></scence>";
+    const std::string scene = "<scence " + c.attributes +
+                              "><VELO_TAG_DURATION>1</VELO_TAG_DURATION>"
+                              "<thermal level=\"0\">" +
+                              kTags + "</thermal><thermal level=\"1\">" + kTags + "</thermal></scence>";
     ASSERT_EQ(0, Load(Config(scene)));
     ASSERT_EQ(2u, param->VeloParamInfos().size());
     for (const VeloParamInfo& info : param->VeloParamInfos()) EXPECT_EQ(c.expected, info.enable);
     for (const auto& entry : param->ParamTree()) EXPECT_EQ(c.expected, entry.second.enable);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Param, EnableFlagTest,
-    ::testing::Values(EnableCase{"True", "name=\"s\" enable=\"true\"", true},
-                      EnableCase{"AttributeNameIgnored", "n=\"s\" whatever=\"true\"", true},
-                      EnableCase{"Capitalised", "name=\"s\" enable=\"True\"", false},
-                      EnableCase{"One", "name=\"s\" enable=\"1\"", false},
-                      EnableCase{"TrailingSpace", "name=\"s\" enable=\"true \"", false},
-                      EnableCase{"ThirdAttributeIgnored", "name=\"s\" enable=\"false\" x=\"true\"", false},
-                      EnableCase{"SingleAttribute", "name=\"s\"", false}),
-    [](const ::testing::TestParamInfo<EnableCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Param, EnableFlagTest,
+                         ::testing::Values(EnableCase{"True", "name=\"s\" enable=\"true\"", true},
+                                           EnableCase{"AttributeNameIgnored", "n=\"s\" whatever=\"true\"", true},
+                                           EnableCase{"Capitalised", "name=\"s\" enable=\"True\"", false},
+                                           EnableCase{"One", "name=\"s\" enable=\"1\"", false},
+                                           EnableCase{"TrailingSpace", "name=\"s\" enable=\"true \"", false},
+                                           EnableCase{"ThirdAttributeIgnored", "name=\"s\" enable=\"false\" x=\"true\"",
+                                                      false},
+                                           EnableCase{"SingleAttribute", "name=\"s\"", false}),
+                         [](const ::testing::TestParamInfo<EnableCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Integer text reads like atoi, saturating instead of overflowing.
@@ -397,9 +404,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<IntegerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LoadTest, ElementsWithoutTextReadAsZero) {
-    const std::string scene = "<scence name=\"s\"><VELO_TAG_DURATION/><thermal level=\"0\">"
-                              "<VELO_TAG_GPU_MIN/><VELO_TAG_GPU_MAX><inner>5</inner></VELO_TAG_GPU_MAX>"
-                              "</thermal></scence>";
+    const std::string scene =
+        "<scence name=\"s\"><VELO_TAG_DURATION/><thermal level=\"0\">"
+        "<VELO_TAG_GPU_MIN/><VELO_TAG_GPU_MAX><inner>5</inner></VELO_TAG_GPU_MAX>"
+        "</thermal></scence>";
     const std::string temperature = "<temperature n=\"t\" e=\"true\"><VELO_THERMAL_LEVEL3/></temperature>";
     ASSERT_EQ(0, Load(Config(scene, temperature, "")));
     EXPECT_FALSE(param->IsUseXMLParam());
@@ -450,12 +458,12 @@ TEST_P(ReloadKeepsTemperatureTest, PreviousTableStaysInForce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Param, ReloadKeepsTemperatureTest,
-    ::testing::Values(
-        KeepTemperatureCase{"NoTemperatureElement", "", ""},
-        KeepTemperatureCase{"NoAttribute", "<temperature><VELO_THERMAL_LEVEL2>10</VELO_THERMAL_LEVEL2></temperature>",
-                            "temperatureName: " + kNil + " thermalTagLevel: @"},
-        KeepTemperatureCase{"NoChild", "<temperature n=\"t\" e=\"true\">20</temperature>",
-                            "temperatureName: @ thermalTagLevel: " + kNil}),
+    ::testing::Values(KeepTemperatureCase{"NoTemperatureElement", "", ""},
+                      KeepTemperatureCase{"NoAttribute",
+                                          "<temperature><VELO_THERMAL_LEVEL2>10</VELO_THERMAL_LEVEL2></temperature>",
+                                          "temperatureName: " + kNil + " thermalTagLevel: @"},
+                      KeepTemperatureCase{"NoChild", "<temperature n=\"t\" e=\"true\">20</temperature>",
+                                          "temperatureName: @ thermalTagLevel: " + kNil}),
     [](const ::testing::TestParamInfo<KeepTemperatureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LoadTest, ParsersTakeNullElements) {
@@ -471,10 +479,9 @@ TEST_F(LoadTest, ParsersTakeNullElements) {
 
 const char* EventName(LoadEvent e) {
     static const char* const kNames[] = {
-        "SceneEntry",     "SceneWalkStopped",   "MissingAttribute", "ThermalWithoutChild",
-        "UnknownTag",     "DuplicateTag",       "TemperatureRejected", "TemperatureLevel",
-        "DuplicateLevel", "TemperatureSibling", "MissingText",      "NoEnableAttribute",
-        "ShortLevelName"};
+        "SceneEntry",   "SceneWalkStopped",    "MissingAttribute", "ThermalWithoutChild", "UnknownTag",
+        "DuplicateTag", "TemperatureRejected", "TemperatureLevel", "DuplicateLevel",      "TemperatureSibling",
+        "MissingText",  "NoEnableAttribute",   "ShortLevelName"};
     const size_t i = static_cast<size_t>(e);
     return i < sizeof(kNames) / sizeof(kNames[0]) ? kNames[i] : "?";
 }
@@ -528,12 +535,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "<extra/>\n"
                      "</c>\n",
                      {"MissingText usecamerapowerconfig:2", "NoEnableAttribute scence:3",
-                      "DuplicateTag VELO_TAG_GPU_MIN:7", "UnknownTag VELO_TAG_NOPE:8",
-                      "MissingText VELO_TAG_GPU_MAX:9", "SceneEntry thermal:5", "NoEnableAttribute scence:3",
-                      "ThermalWithoutChild thermal:11", "NoEnableAttribute temperature:13",
-                      "TemperatureLevel VELO_THERMAL_LEVEL1:14", "TemperatureLevel VELO_THERMAL_LEVEL1:15",
-                      "DuplicateLevel VELO_THERMAL_LEVEL1:15", "ShortLevelName LVL:16", "TemperatureLevel LVL:16",
-                      "TemperatureSibling extra:18"}},
+                      "DuplicateTag VELO_TAG_GPU_MIN:7", "UnknownTag VELO_TAG_NOPE:8", "MissingText VELO_TAG_GPU_MAX:9",
+                      "SceneEntry thermal:5", "NoEnableAttribute scence:3", "ThermalWithoutChild thermal:11",
+                      "NoEnableAttribute temperature:13", "TemperatureLevel VELO_THERMAL_LEVEL1:14",
+                      "TemperatureLevel VELO_THERMAL_LEVEL1:15", "DuplicateLevel VELO_THERMAL_LEVEL1:15",
+                      "ShortLevelName LVL:16", "TemperatureLevel LVL:16", "TemperatureSibling extra:18"}},
         ListenerCase{"WalkStopsAtScene",
                      "<c>\n<usecamerapowerconfig>1</usecamerapowerconfig>\n" + Scene("a", {0}) +
                          "\n<scence name=\"b\"/>\n<temperature/>\n</c>",
