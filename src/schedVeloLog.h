@@ -17,23 +17,24 @@
 #define VELO_LOG_AS(prio, function, fmt, ...) \
     __android_log_print((prio), ZRVELO_LOG_TAG, "%s<%d>: " fmt, (function), __LINE__, ##__VA_ARGS__)
 
-// For lines built by hand: the "%s<%d>: " start of a line logged from here,
-// and the write of a whole line. The write cuts a line where the formatting
-// call would have cut it, so log readers see the same bytes.
+// For lines built by hand: the "%s<%d>: " start of a line logged from here.
+// LogWrite below writes such a line, cut where the formatting call would have
+// cut it, so log readers see the same bytes.
 #define VELO_LOG_PREFIX() (std::string(__FUNCTION__) + "<" + std::to_string(__LINE__) + ">: ")
-#define VELO_LOG_WRITE(prio, line) ZrVeloSched::LogWrite((prio), (line))
 
 namespace ZrVeloSched {
 
 // __android_log_print formats into a buffer of this size.
 constexpr size_t kLogLineMax = 1024;
 
-inline void LogWrite(int priority, const std::string& line) {
-    if (line.size() < kLogLineMax) {
-        __android_log_write(priority, ZRVELO_LOG_TAG, line.c_str());
-    } else {
-        __android_log_write(priority, ZRVELO_LOG_TAG, line.substr(0, kLogLineMax - 1).c_str());
-    }
+// A line built in place: `line` has one byte of room after its `length`
+// bytes, lent for the NUL and given back.
+inline void LogWrite(int priority, char* line, size_t length) {
+    const size_t cut = length < kLogLineMax ? length : kLogLineMax - 1;
+    const char kept = line[cut];
+    line[cut] = '\0';
+    __android_log_write(priority, ZRVELO_LOG_TAG, line);
+    line[cut] = kept;
 }
 
 }  // namespace ZrVeloSched

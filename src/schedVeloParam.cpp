@@ -2,9 +2,11 @@
 
 #include <tinyxml2.h>
 
-#include <charconv>
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "CamCipher.h"
@@ -23,14 +25,82 @@ bool IsTrue(const XMLAttribute* attribute) {
     return attribute != nullptr && std::strcmp(attribute->Value(), "true") == 0;
 }
 
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+size_t DecimalLength(uint32_t number) {
+    if (number < 10) return 1;
+    static constexpr uint32_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+    // log10 from log2 (1233 / 4096 is about log10 2), one short below a power of ten.
+    const uint32_t guess = (static_cast<uint32_t>(32 - __builtin_clz(number)) * 1233u) >> 12;
+    return guess + (number >= kPowers[guess] ? 1 : 0);
+}
+
 // As "%d" writes it: at most 11 characters from `at` on; returns their end.
-char* AppendInt(char* at, int32_t number) { return std::to_chars(at, at + 11, number).ptr; }
+// Inline and two digits a step: a load writes two numbers per setting.
+inline char* AppendInt(char* at, int32_t number) {
+    uint32_t rest = static_cast<uint32_t>(number);
+    if (number < 0) {
+        *at++ = '-';
+        rest = 0u - rest;
+    }
+    char* const end = at + DecimalLength(rest);
+    char* p = end;
+    for (; rest >= 100; rest /= 100) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * static_cast<size_t>(rest % 100), 2);
+    }
+    if (rest >= 10) {
+        std::memcpy(p - 2, kDigitPairs + 2 * static_cast<size_t>(rest), 2);
+    } else {
+        p[-1] = static_cast<char>('0' + rest);
+    }
+    return end;
+}
 
 // As "%d" writes it.
 void AppendInt(std::string& text, int32_t number) {
     char digits[16];
     text.append(digits, AppendInt(digits, number));
 }
+
+// Room after a line's fixed start for "%d value %d)" and the NUL.
+constexpr size_t kNumbersRoom = 32;
+
+// A line of a fixed start and numbers, each after its own text, as "%d"
+// writes them: "id: %d value: %d" is {{"id: ", level}, {" value: ", value}}.
+// The start is built once; each line is written over the last one.
+class NumbersLine {
+public:
+    struct Part {
+        const char* text;
+        int32_t number;
+    };
+
+    explicit NumbersLine(std::string start) : m_text(std::move(start)), m_startLength(m_text.size()) {}
+
+    void Write(int priority, std::initializer_list<Part> parts) {
+        size_t room = 1;
+        for (const Part& part : parts) room += std::strlen(part.text) + kIntMax;
+        if (m_text.size() < m_startLength + room) m_text.resize(m_startLength + room);
+        char* const line = &m_text[0];
+        char* end = line + m_startLength;
+        for (const Part& part : parts) {
+            const size_t length = std::strlen(part.text);
+            std::memcpy(end, part.text, length);
+            end = AppendInt(end + length, part.number);
+        }
+        LogWrite(priority, line, static_cast<size_t>(end - line));
+    }
+
+private:
+    static constexpr size_t kIntMax = 11;  // "-2147483648"
+
+    std::string m_text;
+    size_t m_startLength;
+};
 
 // Appends the common start of an entry's per-setting log lines, up to the
 // setting's id, as "size is: %d %s - %d enable %d durationMs %d size %d (id " writes it.
@@ -49,6 +119,42 @@ void AppendEntryText(std::string& text, int treeSize, const xmlInputInfo& key, c
     AppendInt(text, static_cast<int32_t>(value.params.size()));
     text += " (id ";
 }
+
+// One thermal element's settings in file order, the first of each tag id
+// kept. A filter of the ids' low bits spares the search for a repeat in
+// nearly every case; the settings are sorted once at the end.
+class EntrySettings {
+public:
+    void Clear() {
+        m_pairs.clear();
+        m_seen[0] = m_seen[1] = 0;
+    }
+
+    bool Contains(int32_t id) const {
+        const uint32_t bit = static_cast<uint32_t>(id) & 127u;
+        if ((m_seen[bit >> 6] & (uint64_t{1} << (bit & 63u))) == 0) return false;
+        for (const auto& pair : m_pairs) {
+            if (pair.first == id) return true;
+        }
+        return false;
+    }
+
+    // `id` must not be there yet.
+    void Add(int32_t id, int32_t value) {
+        const uint32_t bit = static_cast<uint32_t>(id) & 127u;
+        m_seen[bit >> 6] |= uint64_t{1} << (bit & 63u);
+        m_pairs.emplace_back(id, value);
+    }
+
+    schedVeloSettingMap Take() {
+        std::sort(m_pairs.begin(), m_pairs.end());  // ids are distinct: pair order is id order
+        return schedVeloSettingMap(m_pairs.begin(), m_pairs.end());
+    }
+
+private:
+    std::vector<schedVeloSettingMap::value_type> m_pairs;
+    uint64_t m_seen[2] = {0, 0};
+};
 
 // A memset just before delete[] is a dead store the compiler may drop; the
 // empty asm makes the zeros observable.
@@ -95,13 +201,51 @@ int32_t AtoiSaturating(const char* text) {
     }
     const int64_t limit = negative ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
     int64_t value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        if (value < limit) {
-            value = value * 10 + (*p - '0');
-            if (value > limit) value = limit;
+    // Once at the limit the value stays there, so the digits left need not be read.
+    for (unsigned digit; (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) {
+        value = value * 10 + digit;
+        if (value > limit) {
+            value = limit;
+            break;
         }
     }
     return static_cast<int32_t>(negative ? -value : value);
+}
+
+// Files list an entry's tags in any order, so some land before the end. A
+// map holds at most one setting per tag of the vocabulary, a few dozen, so
+// a walk from the end and a shift cost less than a search and an insert.
+bool schedVeloSettingMap::EmplaceInside(int32_t id, int32_t value) {
+    size_t at = m_pairs.size();
+    while (at > 0 && m_pairs[at - 1].first > id) --at;
+    if (at > 0 && m_pairs[at - 1].first == id) return false;
+    m_pairs.emplace_back();
+    std::move_backward(m_pairs.begin() + static_cast<std::ptrdiff_t>(at), m_pairs.end() - 1, m_pairs.end());
+    m_pairs[at] = value_type(id, value);
+    return true;
+}
+
+schedVeloSettingMap::const_iterator schedVeloSettingMap::find(int32_t id) const {
+    if (m_pairs.empty() || id > m_pairs.back().first) return m_pairs.end();
+    auto at = m_pairs.end();
+    while (at != m_pairs.begin() && (at - 1)->first >= id) --at;
+    return at->first == id ? at : m_pairs.end();
+}
+
+const int32_t& schedVeloSettingMap::at(int32_t id) const {
+    const auto found = find(id);
+    if (found == end()) std::abort();
+    return found->second;
+}
+
+bool operator==(const schedVeloSettingMap& a, const schedVeloSettingMap& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+bool operator==(const schedVeloSettingMap& a, const std::map<int32_t, int32_t>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+               return x.first == y.first && x.second == y.second;
+           });
 }
 
 bool operator<(const xmlInputInfo& a, const xmlInputInfo& b) {
@@ -189,8 +333,8 @@ void schedVeloParam::ParserVeloTag(XMLElement* scence) {
     m_veloParamInfos.clear();
     if (scence == nullptr) return;
     // "durationMs: %d" once per entry, built by hand: it is written for every thermal element.
-    const std::string durationPrefix = VELO_LOG_PREFIX() + "durationMs: ";
-    std::string durationLine;
+    NumbersLine durationLine(VELO_LOG_PREFIX());
+    EntrySettings settings;  // reused, so its capacity is too
 
     for (XMLElement* scene = scence; scene != nullptr; scene = scene->NextSiblingElement()) {
         XMLElement* thermal = scene->FirstChildElement("thermal");
@@ -215,9 +359,7 @@ void schedVeloParam::ParserVeloTag(XMLElement* scence) {
             info.sceneName = sceneName->Value();
             info.durationMs = IntText(duration);
             info.thermalLevel = AtoiSaturating(thermalLevel->Value());
-            durationLine = durationPrefix;
-            AppendInt(durationLine, info.durationMs);
-            VELO_LOG_WRITE(ANDROID_LOG_INFO, durationLine);
+            durationLine.Write(ANDROID_LOG_INFO, {{"durationMs: ", info.durationMs}});
             const XMLAttribute* enable = sceneName->Next();
             if (enable == nullptr) Notify(LoadEvent::NoEnableAttribute, scene);
             info.enable = IsTrue(enable);
@@ -228,6 +370,7 @@ void schedVeloParam::ParserVeloTag(XMLElement* scence) {
                 Notify(LoadEvent::ThermalWithoutChild, level);
                 return;
             }
+            settings.Clear();
             for (; tag != nullptr; tag = tag->NextSiblingElement()) {
                 const int32_t* id = FindTagId(tag->Value());
                 if (id == nullptr) {
@@ -235,13 +378,14 @@ void schedVeloParam::ParserVeloTag(XMLElement* scence) {
                     Notify(LoadEvent::UnknownTag, tag);
                     continue;
                 }
-                const auto slot = info.params.lower_bound(*id);
-                if (slot != info.params.end() && slot->first == *id) {
+                // The text is read only for a new id: a repeated tag's text is never looked at.
+                if (settings.Contains(*id)) {
                     Notify(LoadEvent::DuplicateTag, tag);
                     continue;
                 }
-                info.params.emplace_hint(slot, *id, IntText(tag));
+                settings.Add(*id, IntText(tag));
             }
+            info.params = settings.Take();
 
             m_veloParamInfos.push_back(std::move(info));
             Notify(LoadEvent::SceneEntry, level);
@@ -260,6 +404,8 @@ void schedVeloParam::ParserThermalTag(XMLElement* temperature) {
 
     m_temperatureParamInfos.clear();
 
+    // "id: %d value: %d" for every level element, built by hand.
+    NumbersLine levelLine(VELO_LOG_PREFIX());
     TemperatureParamInfo info;
     if (name->Next() == nullptr) Notify(LoadEvent::NoEnableAttribute, temperature);
     info.enable = IsTrue(name->Next());
@@ -272,7 +418,7 @@ void schedVeloParam::ParserThermalTag(XMLElement* temperature) {
             Notify(LoadEvent::ShortLevelName, child);
         }
         const int32_t value = IntText(child);
-        VELO_LOGI("id: %d value: %d", level, value);
+        levelLine.Write(ANDROID_LOG_INFO, {{"id: ", level}, {" value: ", value}});
         Notify(LoadEvent::TemperatureLevel, child);
         if (!info.thermalTagLevels.emplace(level, value).second) {
             Notify(LoadEvent::DuplicateLevel, child);
@@ -294,12 +440,9 @@ void schedVeloParam::DataStructChange() {
     m_paramTree.clear();
     m_paramIndex.Clear();
     // "durationMs: %d", built by hand like the lines below.
-    const std::string durationPrefix = VELO_LOG_PREFIX() + "durationMs: ";
-    std::string durationLine;
+    NumbersLine durationLine(VELO_LOG_PREFIX());
     for (const VeloParamInfo& info : m_veloParamInfos) {
-        durationLine = durationPrefix;
-        AppendInt(durationLine, info.durationMs);
-        VELO_LOG_WRITE(ANDROID_LOG_INFO, durationLine);
+        durationLine.Write(ANDROID_LOG_INFO, {{"durationMs: ", info.durationMs}});
         xmlInputInfo key{info.sceneName, info.thermalLevel};
         const auto slot = m_paramTree.lower_bound(key);
         if (slot != m_paramTree.end() && !(key < slot->first)) continue;
@@ -312,17 +455,21 @@ void schedVeloParam::DataStructChange() {
 
     m_temperatureLevelMap.clear();
     m_temperatureEnable = false;
+    // The temperature lines are built by hand too: a small file is mostly them.
+    NumbersLine temperatureLine(VELO_LOG_PREFIX());
     for (const TemperatureParamInfo& info : m_temperatureParamInfos) {
         m_temperatureEnable = info.enable;
-        VELO_LOGI("temperatureParamsize: %d", static_cast<int>(info.thermalTagLevels.size()));
+        temperatureLine.Write(ANDROID_LOG_INFO,
+                              {{"temperatureParamsize: ", static_cast<int32_t>(info.thermalTagLevels.size())}});
         // Ascending level order: a temperature named for several levels keeps the lowest.
         for (const auto& level : info.thermalTagLevels) m_temperatureLevelMap.emplace(level.second, level.first);
     }
 
     // One line per setting: "size is: %d %s - %d enable %d durationMs %d size %d (id %d value %d)".
     // All but the two last numbers are the same for every setting of an entry
-    // and are formatted once per entry; the numbers are appended by hand, and
-    // the line is written as it stands. These lines are most of the cost of a load.
+    // and are formatted once per entry; the numbers are written by hand after
+    // them, over the last setting's, and the line is written as it stands.
+    // These lines are most of the cost of a load.
     const int treeSize = static_cast<int>(m_paramTree.size());
     const std::string prefix = VELO_LOG_PREFIX();
     std::string line;
@@ -332,20 +479,22 @@ void schedVeloParam::DataStructChange() {
         line = prefix;
         AppendEntryText(line, treeSize, entry.first, value);
         const size_t entryLength = line.size();
+        line.resize(entryLength + kNumbersRoom);
+        char* const start = &line[0];
         for (const OutputInfo& param : value.params) {
-            char numbers[48];
-            char* end = AppendInt(numbers, param.id);
-            std::memcpy(end, " value ", 7);
-            end = AppendInt(end + 7, param.value);
+            char* end = AppendInt(start + entryLength, param.id);
+            end = std::copy_n(" value ", 7, end);
+            end = AppendInt(end, param.value);
             *end++ = ')';
-            line.resize(entryLength);
-            line.append(numbers, static_cast<size_t>(end - numbers));
-            VELO_LOG_WRITE(ANDROID_LOG_INFO, line);
+            LogWrite(ANDROID_LOG_INFO, start, static_cast<size_t>(end - start));
         }
     }
 
+    NumbersLine tableLine(VELO_LOG_PREFIX());
     for (const auto& temperature : m_temperatureLevelMap) {
-        VELO_LOGI("enable: %d level: %d temperation: %d", m_temperatureEnable, temperature.second, temperature.first);
+        tableLine.Write(ANDROID_LOG_INFO, {{"enable: ", m_temperatureEnable ? 1 : 0},
+                                           {" level: ", temperature.second},
+                                           {" temperation: ", temperature.first}});
     }
 }
 

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "schedVeloParamIndex.h"
@@ -45,12 +47,62 @@ struct xmlOutputInfo {
     std::vector<OutputInfo> params;
 };
 
+// Tag id to value in ascending id, as an ordered map holds them, in one
+// block: an entry has a few dozen settings and a load makes thousands of
+// entries, so a node per setting was a large part of a load's cost.
+class schedVeloSettingMap {
+public:
+    using value_type = std::pair<int32_t, int32_t>;
+    using const_iterator = std::vector<value_type>::const_iterator;
+    using iterator = const_iterator;
+
+    schedVeloSettingMap() = default;
+    // From pairs in any order, the first of an id kept; pairs in ascending id
+    // cost one allocation and a copy.
+    template <typename Iterator>
+    schedVeloSettingMap(Iterator first, Iterator last) {
+        m_pairs.reserve(static_cast<size_t>(std::distance(first, last)));
+        for (; first != last; ++first) emplace(first->first, first->second);
+    }
+
+    // False, with the earlier value kept, when `id` is there already.
+    bool emplace(int32_t id, int32_t value) {
+        if (m_pairs.empty() || id > m_pairs.back().first) {
+            m_pairs.emplace_back(id, value);
+            return true;
+        }
+        return EmplaceInside(id, value);
+    }
+    const_iterator find(int32_t id) const;
+    size_t count(int32_t id) const { return find(id) == end() ? 0 : 1; }
+    // As std::map::at where nothing catches: an id that is not there ends the process.
+    const int32_t& at(int32_t id) const;
+    void clear() { m_pairs.clear(); }
+
+    size_t size() const { return m_pairs.size(); }
+    bool empty() const { return m_pairs.empty(); }
+    const_iterator begin() const { return m_pairs.begin(); }
+    const_iterator end() const { return m_pairs.end(); }
+
+private:
+    bool EmplaceInside(int32_t id, int32_t value);
+
+    std::vector<value_type> m_pairs;
+};
+
+bool operator==(const schedVeloSettingMap& a, const schedVeloSettingMap& b);
+bool operator==(const schedVeloSettingMap& a, const std::map<int32_t, int32_t>& b);
+inline bool operator==(const std::map<int32_t, int32_t>& a, const schedVeloSettingMap& b) { return b == a; }
+inline bool operator!=(const schedVeloSettingMap& a, const schedVeloSettingMap& b) { return !(a == b); }
+inline bool operator!=(const schedVeloSettingMap& a, const std::map<int32_t, int32_t>& b) { return !(a == b); }
+inline bool operator!=(const std::map<int32_t, int32_t>& a, const schedVeloSettingMap& b) { return !(b == a); }
+
 struct VeloParamInfo {
     int32_t durationMs;
     int32_t thermalLevel;
     std::string sceneName;
     bool enable;
-    std::map<int32_t, int32_t> params;
+    schedVeloSettingMap params;
 };
 
 struct TemperatureParamInfo {

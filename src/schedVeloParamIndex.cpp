@@ -53,25 +53,31 @@ schedVeloParamIndex::Span schedVeloParamIndex::Matches(const std::string& reques
 
 namespace {
 
-// Eight bytes at a time: tag names are about twenty characters long.
 uint64_t Load(const char* p, size_t n) {
     uint64_t word = 0;
     std::memcpy(&word, p, n);
     return word;
 }
 
+uint64_t Mix(uint64_t hash, uint64_t word) { return (((hash << 5) | (hash >> 59)) ^ word) * 0xFF51AFD7ED558CCDull; }
+
+// Every tag name starts with the same eight bytes and is 12 to 41 long, so
+// the name is taken in fixed eight-byte loads after them, the last one
+// ending at the name's end (it may overlap the one before): no call for a
+// load of a variable size, as a walk to the name's end would need.
 size_t HashName(const char* name, size_t length) {
-    constexpr uint64_t kMultiplier = 0xFF51AFD7ED558CCDull;
+    constexpr size_t kWord = 8;
     uint64_t hash = length * 0x9E3779B97F4A7C15ull;
-    size_t at = 0;
-    for (; at + 8 <= length; at += 8) {
-        hash = (hash ^ Load(name + at, 8)) * kMultiplier;
-        hash ^= hash >> 32;
+    if (length < kWord) {
+        hash = Mix(hash, Load(name, length));
+    } else {
+        size_t at = length >= 2 * kWord ? kWord : 0;
+        for (; at + kWord < length; at += kWord) hash = Mix(hash, Load(name + at, kWord));
+        hash = Mix(hash, Load(name + length - kWord, kWord));
     }
-    if (at < length) {
-        hash = (hash ^ Load(name + at, length - at)) * kMultiplier;
-        hash ^= hash >> 32;
-    }
+    hash ^= hash >> 33;
+    hash *= 0xC4CEB9FE1A85EC53ull;
+    hash ^= hash >> 33;
     return static_cast<size_t>(hash);
 }
 

@@ -306,6 +306,24 @@ TEST_F(LoadTest, SameTagTwiceKeepsFirstValueSilently) {
     EXPECT_EQ((std::map<int32_t, int32_t>{{9, 5}}), param->VeloParamInfos()[0].params);
 }
 
+// Repeats among tags in no id order, two of whose ids (16 and 10000) share
+// their low bits: each id keeps its first value and the settings come out in
+// ascending id, in the parse record and in the tree.
+TEST_F(LoadTest, RepeatedTagsInAnyOrderKeepTheirFirstValues) {
+    const std::string scene =
+        "<scence name=\"a\"><VELO_TAG_DURATION>1</VELO_TAG_DURATION><thermal level=\"0\">"
+        "<VELO_TAG_SUB_SWITCH>1</VELO_TAG_SUB_SWITCH><VELO_TAG_T_CPU_MAX>2</VELO_TAG_T_CPU_MAX>"
+        "<VELO_TAG_L_CPU_MIN>3</VELO_TAG_L_CPU_MIN><VELO_TAG_SUB_SWITCH>4</VELO_TAG_SUB_SWITCH>"
+        "<VELO_TAG_T_CPU_MAX>5</VELO_TAG_T_CPU_MAX><VELO_TAG_GPU_MIN>6</VELO_TAG_GPU_MIN>"
+        "<VELO_TAG_L_CPU_MIN>7</VELO_TAG_L_CPU_MIN></thermal></scence>";
+    EXPECT_EQ(0, Load(Config(scene)));
+    ASSERT_EQ(1u, param->VeloParamInfos().size());
+    EXPECT_EQ((std::map<int32_t, int32_t>{{0, 3}, {9, 6}, {16, 2}, {10000, 1}}), param->VeloParamInfos()[0].params);
+    std::vector<std::pair<int32_t, int32_t>> tree;
+    for (const auto& setting : param->ParamTree().begin()->second.params) tree.emplace_back(setting.id, setting.value);
+    EXPECT_EQ((std::vector<std::pair<int32_t, int32_t>>{{0, 3}, {9, 6}, {16, 2}, {10000, 1}}), tree);
+}
+
 TEST_F(LoadTest, SameSceneAndLevelTwiceKeepsEarlierEntry) {
     EXPECT_EQ(0, Load(Config(Scene("s", {1, 1}, 11) + Scene("s", {1}, 22))));
     EXPECT_EQ(3u, param->VeloParamInfos().size());
