@@ -30,6 +30,14 @@ static const char secDigitPairs[201] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+/* The bit of each flag character, indexed from ' ': a lookup rather than a
+ * chain of tests, whose branches the compiler lays out of the loop. Only
+ * these five bytes lead to the flag state. */
+static const unsigned char secFlagBits['0' - ' ' + 1] = {
+    [' ' - ' '] = SEC_FLAG_SPACE, ['#' - ' '] = SEC_FLAG_ALT,  ['+' - ' '] = SEC_FLAG_SIGN,
+    ['-' - ' '] = SEC_FLAG_LEFT,  ['0' - ' '] = SEC_FLAG_ZERO,
+};
+
 static const char secNullText[] = "(null)";
 static const wchar_t secNullWideText[] = L"(null)";
 static const char secNilText[] = "(nil)";
@@ -773,12 +781,7 @@ on_flag : {
     /* A run of flags, each byte with its own lookups. */
     unsigned int next;
     do {
-        const unsigned char c = *f;
-        cv.flags |= c == ' '   ? SEC_FLAG_SPACE
-                    : c == '#' ? SEC_FLAG_ALT
-                    : c == '+' ? SEC_FLAG_SIGN
-                    : c == '-' ? SEC_FLAG_LEFT
-                               : SEC_FLAG_ZERO;
+        cv.flags |= secFlagBits[*f - ' '];
         ++f;
         next = SEC_NEXT_STATE(f, SEC_STATE_FLAG);
     } while (next == SEC_STATE_FLAG);
@@ -1097,7 +1100,9 @@ format_error:
  * inside a conversion meets SEC_STATE_INVALID on its NUL and errs above. */
 end_of_format : {
     int ret;
-    if (w.status == SEC_WRITE_OK && w.pos < w.end) {
+    /* Marked likely so the usual finish falls through rather than taking
+     * three jumps to store its NUL. */
+    if (SEC_LIKELY(w.status == SEC_WRITE_OK && w.pos < w.end)) {
         *w.pos = '\0';
         ret = (int)(w.pos - dest);
     } else if (w.status != SEC_WRITE_FAILED) {
