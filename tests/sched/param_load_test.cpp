@@ -3,6 +3,8 @@
 #include <tinyxml2.h>
 
 #include <climits>
+#include <iterator>
+#include <map>
 
 #include "param_test_support.h"
 
@@ -309,6 +311,28 @@ TEST_F(LoadTest, SameTagTwiceKeepsFirstValueSilently) {
 // Repeats among tags in no id order, two of whose ids (16 and 10000) share
 // their low bits: each id keeps its first value and the settings come out in
 // ascending id, in the parse record and in the tree.
+// The settings of an entry as one sorted block: inserts in any order keep the
+// ids ascending and the first value of an id, as the ordered map they replace.
+TEST(SettingMap, InsertsInAnyOrderKeepIdsAscendingAndFirstValues) {
+    ZrVeloSched::schedVeloSettingMap map;
+    EXPECT_TRUE(map.emplace(16, 1));
+    EXPECT_TRUE(map.emplace(0, 2));
+    EXPECT_TRUE(map.emplace(9, 3));
+    EXPECT_FALSE(map.emplace(0, 4));
+    EXPECT_FALSE(map.emplace(16, 5));
+    EXPECT_TRUE(map.emplace(10000, 6));
+    const std::map<int32_t, int32_t> expected{{0, 2}, {9, 3}, {16, 1}, {10000, 6}};
+    EXPECT_TRUE(map == expected);
+    EXPECT_TRUE(expected == map);
+    EXPECT_EQ(3, map.at(9));
+    EXPECT_EQ(map.end(), map.find(10));
+    EXPECT_EQ(map.end(), map.find(-1));
+    EXPECT_EQ(0u, map.count(20000));
+    const ZrVeloSched::schedVeloSettingMap copy(expected.rbegin(), expected.rend());
+    EXPECT_TRUE(copy == map);
+    EXPECT_FALSE(copy == ZrVeloSched::schedVeloSettingMap(expected.begin(), std::prev(expected.end())));
+}
+
 TEST_F(LoadTest, RepeatedTagsInAnyOrderKeepTheirFirstValues) {
     const std::string scene =
         "<scence name=\"a\"><VELO_TAG_DURATION>1</VELO_TAG_DURATION><thermal level=\"0\">"
