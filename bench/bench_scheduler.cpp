@@ -295,31 +295,32 @@ bool HeapOfLoad(int entries, LoadHeap* heap) {
            heap->retained >= 0;
 }
 
-void BM_HeapRetained(benchmark::State& state) {
+// Runs the state's iterations through the measuring child; false (with the
+// run marked failed) when it cannot answer.
+bool MeasureLoads(benchmark::State& state, LoadHeap* heap) {
     const int entries = static_cast<int>(state.range(0));
-    LoadHeap heap;
     for (auto _ : state) {
-        if (!HeapOfLoad(entries, &heap)) {
+        if (!HeapOfLoad(entries, heap)) {
             state.SkipWithError("the measuring child failed (InitializeFunc, or no mallinfo2 under a sanitizer)");
-            return;
+            return false;
         }
     }
-    const double plain = static_cast<double>(g_devices[entries].plainBytes);
+    return true;
+}
+
+void BM_HeapRetained(benchmark::State& state) {
+    LoadHeap heap;
+    if (!MeasureLoads(state, &heap)) return;
+    const double plain = static_cast<double>(g_devices[static_cast<int>(state.range(0))].plainBytes);
     state.counters["retained_bytes"] = static_cast<double>(heap.retained);
     state.counters["plain_bytes"] = plain;
     state.counters["retained_per_plain"] = static_cast<double>(heap.retained) / plain;
 }
 
 void BM_LoadPeakHeap(benchmark::State& state) {
-    const int entries = static_cast<int>(state.range(0));
     LoadHeap heap;
-    for (auto _ : state) {
-        if (!HeapOfLoad(entries, &heap)) {
-            state.SkipWithError("the measuring child failed (InitializeFunc, or no mallinfo2 under a sanitizer)");
-            return;
-        }
-    }
-    const double plain = static_cast<double>(g_devices[entries].plainBytes);
+    if (!MeasureLoads(state, &heap)) return;
+    const double plain = static_cast<double>(g_devices[static_cast<int>(state.range(0))].plainBytes);
     state.counters["peak_bytes"] = static_cast<double>(heap.peak);
     state.counters["plain_bytes"] = plain;
     state.counters["peak_per_plain"] = static_cast<double>(heap.peak) / plain;
