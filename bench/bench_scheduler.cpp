@@ -217,20 +217,30 @@ struct LoadHeap {
     long long parsePeak = -1;  // the same for decryption and parsing alone
 };
 
+// Decrypts the device's file and parses it as the loader does: the decrypted
+// text lives until Parse returns with the document's own copy. False when
+// the file cannot be decrypted.
+bool DecryptParse(tinyxml2::XMLDocument* doc, tinyxml2::XMLError* result) {
+    std::unique_ptr<unsigned char> data;
+    unsigned int length = 0;
+    if (!Sit::CamCipher::DoDecryptFile(kConfigPath, data, &length)) return false;
+    *result = doc->Parse(reinterpret_cast<const char*>(data.get()), length);
+    delete[] data.release();
+    return true;
+}
+
 // The floor of the load's peak: the decrypted text is still alive when
 // XMLDocument::Parse(data, length) returns with its own copy and the document.
 long long PeakOfDecryptParse() {
     g_liveBytes = 0;
     g_peakBytes = 0;
     g_counting = true;
-    std::unique_ptr<unsigned char> data;
-    unsigned int length = 0;
     bool parsed = false;
-    if (Sit::CamCipher::DoDecryptFile(kConfigPath, data, &length)) {
+    {
         tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-        parsed = doc.Parse(reinterpret_cast<const char*>(data.get()), length) == tinyxml2::XML_SUCCESS;
+        tinyxml2::XMLError result = tinyxml2::XML_SUCCESS;
+        parsed = DecryptParse(&doc, &result) && result == tinyxml2::XML_SUCCESS;
     }
-    delete[] data.release();
     g_counting = false;
     return parsed ? g_peakBytes : -1;
 }
@@ -331,19 +341,14 @@ void BM_LoadPeakHeap(benchmark::State& state) {
 void BM_DecryptParse(benchmark::State& state) {
     UseDevice(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        std::unique_ptr<unsigned char> data;
-        unsigned int length = 0;
-        if (!Sit::CamCipher::DoDecryptFile(kConfigPath, data, &length)) {
+        tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+        tinyxml2::XMLError result = tinyxml2::XML_SUCCESS;
+        if (!DecryptParse(&doc, &result)) {
             state.SkipWithError("DoDecryptFile failed");
             return;
         }
-        {
-            tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-            const tinyxml2::XMLError result = doc.Parse(reinterpret_cast<const char*>(data.get()), length);
-            benchmark::DoNotOptimize(result);
-            benchmark::DoNotOptimize(doc.FirstChildElement());
-        }
-        delete[] data.release();
+        benchmark::DoNotOptimize(result);
+        benchmark::DoNotOptimize(doc.FirstChildElement());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(g_devices[static_cast<int>(state.range(0))].plainBytes));
@@ -392,16 +397,13 @@ void BM_LoadFloor(benchmark::State& state) {
     const std::string line = "DataStructChange<353>: size is: " + std::to_string(entries) + " " + kSceneName +
                              " - 3 enable 1 durationMs 0 size 20 (id 11 value 285)";
     for (auto _ : state) {
-        std::unique_ptr<unsigned char> data;
-        unsigned int length = 0;
-        if (!Sit::CamCipher::DoDecryptFile(kConfigPath, data, &length)) {
+        tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+        tinyxml2::XMLError result = tinyxml2::XML_SUCCESS;
+        if (!DecryptParse(&doc, &result)) {
             state.SkipWithError("DoDecryptFile failed");
             return;
         }
-        tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-        const tinyxml2::XMLError result = doc.Parse(reinterpret_cast<const char*>(data.get()), length);
         benchmark::DoNotOptimize(result);
-        delete[] data.release();
         ReadElements(doc.FirstChildElement());
         for (int i = 0; i < lines; ++i) __android_log_write(ANDROID_LOG_INFO, "ZrVeloSched", line.c_str());
     }
