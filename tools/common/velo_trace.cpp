@@ -57,30 +57,4 @@ std::string FormatCall(const VeloCall& call) {
     return s;
 }
 
-void VeloTracker::Add(const VeloCall& call, const std::string& where) {
-    ++m_sent;
-    if (!call.Accepted()) ++m_refused;
-    if (call.isEvent) {
-        ++m_events;
-        if (call.Accepted() && call.ids.size() == 1) {
-            if (call.ids[0] == 0)
-                m_boosts[call.first] = where;
-            else
-                m_boosts.erase(call.first);
-        }
-        return;
-    }
-    if (call.IsRelease()) {
-        ++m_releases;
-        if (call.Accepted()) m_hasApplied = false;
-        return;
-    }
-    ++m_configurations;
-    if (call.Accepted()) {
-        m_hasApplied = true;
-        m_applied = call;
-        m_appliedWhere = where;
-    }
-}
-
 }  // namespace camsched_tools
