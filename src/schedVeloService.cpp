@@ -22,7 +22,6 @@ const std::string xmlConfigPath = "/odm/etc/camera/zrSched/camerapowerconfig.xml
 const std::string defaultSceneModeHint = "defaultSceneModeHint";
 
 const std::string kThirdPartyApp = "thirdPartyApp";
-const std::string kAppSeparator = kThirdPartyAppSeparator;
 
 // The escape looks at every 128th count only.
 constexpr unsigned int kEscapeCountMask = 0x7F;
@@ -149,7 +148,7 @@ int schedVeloService::veloSetEnable(VeloSetParam& param, int& level, std::string
 
     // sceneName is m_sceneModeStr for both callers, so this extends the service's
     // own name: the actuator's lines and a later escape must see the extended one.
-    if (sceneName == kThirdPartyApp) sceneName = kThirdPartyApp + kAppSeparator + param.appName;
+    if (sceneName == kThirdPartyApp) sceneName = kThirdPartyApp + kThirdPartyAppSeparator + param.appName;
 
     GetXMLParam(sceneName, level, p);
 
@@ -351,7 +350,7 @@ int schedVeloService::DebugSettingParam() {
     if (std::strcmp(value, kPropUnset) == 0) {
         VELO_LOGI("thirdPartyApp not set.");
     } else {
-        m_sceneModeStr = kThirdPartyApp + kAppSeparator + value;
+        m_sceneModeStr = kThirdPartyApp + kThirdPartyAppSeparator + value;
         VELO_LOGI("third party name %s sceneMode %s", value, m_sceneModeStr.c_str());
     }
     return 0;
