@@ -367,7 +367,7 @@ TEST(HostTrace, GoesToStandardOutputAlone) {
 TEST(HostTrace, AnOutputThatCannotBeWrittenIsTrouble) {
     const Result r = Host({"--check", "--trace", "/nonexistent/t.json", "-"}, "init\n");
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("cannot write trace /nonexistent/t.json"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot write /nonexistent/t.json: No such file or directory"), std::string::npos) << r.err;
 }
 
 }  // namespace

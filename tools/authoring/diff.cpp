@@ -5,18 +5,13 @@
 
 #include "schedVelo.h"
 #include "schedVeloVocabulary.h"
+#include "tag_names.h"
 
 namespace camsched_tools {
 namespace {
 
 using ZrVeloSched::xmlInputInfo;
 using ZrVeloSched::xmlOutputInfo;
-
-std::string TagName(int id) {
-    for (const auto& kv : ZrVeloSched::tagIdMap)
-        if (kv.second == id) return kv.first;
-    return "tag " + std::to_string(id);
-}
 
 int TagLine(const Snapshot& s, const xmlInputInfo& key, int id) {
     const Node* thermal = s.NodeAt(s.EntryNode(key));
@@ -146,7 +141,7 @@ std::vector<Change> DiffSnapshots(const Snapshot& a, const Snapshot& b) {
             if (inA && inB && pa->second == pb->second) continue;
             Change c = base;
             c.what = "setting";
-            c.tag = TagName(id);
+            c.tag = TagNameOrLabel(id);
             c.kind = !inA ? Change::Added : !inB ? Change::Removed : Change::Changed;
             if (inA) c.before = std::to_string(pa->second);
             if (inB) c.after = std::to_string(pb->second);
