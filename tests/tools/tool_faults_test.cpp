@@ -235,6 +235,12 @@ TEST(InputLimits, HoldAtTheirExactEdge) {
     EXPECT_EQ(tooLarge.status, 2);
     EXPECT_NE(tooLarge.err.find("is larger than 1048576 bytes, the limit for a scenario"), std::string::npos)
         << tooLarge.err;
+    // Standard input has no size to look at first: it is counted as it comes.
+    const Result tooLargeOnStdin = RunTool(Args(kHostDevice, {"--check", "-"}), scenario + "\n");
+    EXPECT_EQ(tooLargeOnStdin.status, 2);
+    EXPECT_NE(tooLargeOnStdin.err.find("<stdin> is larger than 1048576 bytes"), std::string::npos)
+        << tooLargeOnStdin.err;
+    EXPECT_EQ(RunTool(Args(kHostDevice, {"--check", "-"}), scenario).status, 0);
     const Result tooLong = RunTool(Args(kHostDevice, {"--check", "-"}), ReadText(longLine));
     EXPECT_EQ(tooLong.status, 2);
     EXPECT_NE(tooLong.err.find("<stdin>:1: line longer than 4096 bytes"), std::string::npos) << tooLong.err;
