@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fd_io.h"
 #include "scratch_files.h"
 
 namespace camsched_tools {
@@ -67,20 +68,6 @@ const char* KindOfFile(mode_t mode) {
     if (S_ISBLK(mode)) return "a block device";
     if (S_ISDIR(mode)) return "a folder";
     return "not a regular file";
-}
-
-bool WriteAll(int fd, const unsigned char* data, size_t length) {
-    while (length > 0) {
-        const ssize_t n = write(fd, data, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        data += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 void Record(const struct stat& st, const std::string& name) {

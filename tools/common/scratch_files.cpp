@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fd_io.h"
+
 namespace camsched_tools {
 namespace {
 
@@ -43,17 +45,6 @@ void RemoveAndDie(int signal) {
 }
 
 std::string Errno() { return std::strerror(errno); }
-
-bool WriteAllTo(int fd, const unsigned char* data, size_t length) {
-    while (length > 0) {
-        const ssize_t n = write(fd, data, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
-}
 
 std::string TempBase() {
     const char* base = std::getenv("TMPDIR");
@@ -117,7 +108,7 @@ bool AnonymousFile::Create(const unsigned char* data, size_t length, std::string
         *why = "cannot create an anonymous file: " + Errno();
         return false;
     }
-    if (!WriteAllTo(m_fd, data, length)) {
+    if (!WriteAll(m_fd, data, length)) {
         *why = "cannot write an anonymous file: " + Errno();
         Close();
         return false;

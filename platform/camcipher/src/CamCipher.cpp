@@ -107,7 +107,9 @@ bool OpenRegular(const std::string& path, Fd& file, struct stat& st, std::string
     return true;
 }
 
-// Reads exactly length bytes; a file that shrank meanwhile reads as truncated.
+// The stand-in keeps its own file helpers: it builds alone, as the device
+// library it stands for does. Reads exactly length bytes; a file that shrank
+// meanwhile reads as truncated.
 bool ReadAll(int fd, unsigned char* out, size_t length) {
     size_t done = 0;
     while (done < length) {
