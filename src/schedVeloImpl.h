@@ -3,22 +3,55 @@
 #define CAMSCHED_SCHEDVELOIMPL_H
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "schedVelo.h"
 #include "schedVeloParam.h"
 
 namespace ZrVeloSched {
 
+// The fixed parts of what reaches the Velo service. Every configuration
+// request has this type; a boost event carries one integer, its start or end.
+constexpr int kConfigType = 4;
+constexpr int kBoostStart = 0;
+constexpr int kBoostEnd = -1;
+
+// The two requests that end an applied configuration, in the order they are
+// sent: the duration entry set to -1, then the duration and the three CPU
+// ceilings set to 0.
+struct ReleaseRequest {
+    int count;
+    int ids[4];
+    int values[4];
+};
+constexpr ReleaseRequest kReleaseRequests[] = {
+    {1, {kTagDuration}, {-1}},
+    {4, {kTagDuration, kTagLCpuMax, kTagMCpuMax, kTagBCpuMax}, {0, 0, 0, 0}},
+};
+constexpr size_t kReleaseRequestCount = sizeof(kReleaseRequests) / sizeof(kReleaseRequests[0]);
+// Whether a configuration request is one of the two release requests.
+bool IsReleaseRequest(int count, const int* ids, const int* values);
+
+// What the log lines of a configuration request name: the request as the
+// scheduling service worked it out.
+struct PerfRequestLog {
+    const std::string& sceneName;         // the scene name of the request
+    const std::string& defaultSceneName;  // its fall-back name; "None" when its own entry answered
+    int thermalLevel;
+    int correctionLevel;  // level of the entry used
+    bool debugLog;        // one line per entry rather than one in all
+};
+
 class schedVeloImpl {
 public:
     static schedVeloImpl* GetInstance();
-    ~schedVeloImpl();
 
     int Initialize();
     int EnablePerfMode(sceneMode mode);
     int DisablePerfMode(sceneMode mode);
-    int EnablePerfMode(const xmlOutputInfo& info, unsigned long long& handle);
+    int EnablePerfMode(const xmlOutputInfo& info, unsigned long long& handle, const PerfRequestLog& log);
     int DisablePerfMode(unsigned long long handle) const;
     int PerfRelease(unsigned long long handle) const;
 

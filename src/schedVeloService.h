@@ -7,17 +7,12 @@
 #include <string>
 
 #include "schedVelo.h"
+#include "schedVeloDebug.h"
+#include "schedVeloLimits.h"
 #include "schedVeloParam.h"
+#include "schedVeloVocabulary.h"
 
 namespace ZrVeloSched {
-
-// Limits of a request, also read by the configuration tools.
-constexpr int kMaxThermalLevel = 7;
-constexpr int kMaxDurationMs = 10000;
-// What a configured duration of 0 or less stands for.
-constexpr int kDefaultDurationMs = 1000;
-// Joins "thirdPartyApp" and the application's name into the configuration key.
-constexpr char kThirdPartyAppSeparator[] = "::";
 
 struct PerRequstVeloParam {
     xmlInputInfo inputInfo;
@@ -27,7 +22,6 @@ struct PerRequstVeloParam {
 class schedVeloService {
 public:
     static schedVeloService* GetInstance();
-    ~schedVeloService();
 
     int Initialize();
     void UnInitialize();
@@ -64,10 +58,10 @@ private:
     int m_lastLevel = 0;
     int m_correctionLevel = 0;
     VeloSetParam m_lastSetParam{};
-    std::atomic<bool> m_isDebugLogEnable{false};
-    bool m_isDebugEnable = false;
-    bool m_isPrint = false;
-    int m_debugTemperature = -1;
+    schedVeloDebugSettings m_debug;
+    // Marker of an applied configuration: replaced when the Velo service
+    // accepts a request, kept when it refuses one, never lowered by a release.
+    unsigned long long PerfHandle = 0;
     std::mutex m_mutex;
 };
 

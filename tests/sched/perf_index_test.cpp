@@ -11,6 +11,7 @@
 #include "config_gen.h"
 #include "param_test_support.h"
 #include "schedVeloParamIndex.h"
+#include "schedVeloTagTable.h"
 
 namespace camsched_test {
 namespace {
