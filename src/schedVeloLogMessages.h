@@ -100,14 +100,14 @@ constexpr char kLogReleaseSetting[] = VELO_LOG_FORMAT("the final setting of (%d)
 constexpr char kLogFirstReleaseRefused[] = VELO_LOG_FORMAT(" close VeloEvent failed");
 constexpr char kLogSecondReleaseRefused[] = VELO_LOG_FORMAT("close VeloEvent failed");
 
-// GetParamFromXML: the load and why it was refused. A missing root child
-// names the element: "xml find scence failed!", "xml find temperature!".
+// GetParamFromXML: the load and why it was refused. A missing required child
+// of the root is named: "xml find scence failed!".
 constexpr char kLogNoPath[] = VELO_LOG_FORMAT("xmlFile is nullptr!!!");
 constexpr char kLogDecryptFailed[] = VELO_LOG_FORMAT("DecryptFile %s Failed!");
 constexpr char kLogParseFailed[] = VELO_LOG_FORMAT("xml %s LoadFile failed! Error code %d");
 constexpr char kLogNoRoot[] = VELO_LOG_FORMAT("RootElement failed!");
 constexpr char kLogRequiredChildMissing[] = VELO_LOG_FORMAT("xml find %s failed!");
-constexpr char kLogOptionalChildMissing[] = VELO_LOG_FORMAT("xml find %s!");
+constexpr char kLogNoTemperature[] = VELO_LOG_FORMAT("xml find temperature!");
 
 // ParserVeloTag, ParserThermalTag
 constexpr char kLogSceneWalkStopped[] = VELO_LOG_FORMAT("thermal: %p duration: %p");

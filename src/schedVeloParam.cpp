@@ -215,7 +215,8 @@ int schedVeloParam::ParseConfig(const char* text, size_t length, const char* sou
             children[i] = root->FirstChildElement(child.name);
             if (children[i] != nullptr) continue;
             if (!child.required) {
-                VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, kLogOptionalChildMissing, child.name);
+                // The temperature table, the one child the loader does without.
+                VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, kLogNoTemperature);
                 continue;
             }
             VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, kLogRequiredChildMissing, child.name);
