@@ -1,6 +1,5 @@
 #include "schedVeloImpl.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,16 +8,6 @@
 #include "schedVeloVocabulary.h"
 
 namespace ZrVeloSched {
-
-bool IsReleaseRequest(int count, const int* ids, const int* values) {
-    for (const ReleaseRequest& release : kReleaseRequests) {
-        if (count == release.count && std::equal(ids, ids + count, release.ids) &&
-            std::equal(values, values + count, release.values)) {
-            return true;
-        }
-    }
-    return false;
-}
 
 schedVeloImpl* schedVeloImpl::GetInstance() {
     static schedVeloImpl instance;

@@ -2,6 +2,7 @@
 #ifndef CAMSCHED_SCHEDVELOIMPL_H
 #define CAMSCHED_SCHEDVELOIMPL_H
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -30,9 +31,16 @@ constexpr ReleaseRequest kReleaseRequests[] = {
     {1, {kTagDuration}, {-1}},
     {4, {kTagDuration, kTagLCpuMax, kTagMCpuMax, kTagBCpuMax}, {0, 0, 0, 0}},
 };
-constexpr size_t kReleaseRequestCount = sizeof(kReleaseRequests) / sizeof(kReleaseRequests[0]);
 // Whether a configuration request is one of the two release requests.
-bool IsReleaseRequest(int count, const int* ids, const int* values);
+inline bool IsReleaseRequest(int count, const int* ids, const int* values) {
+    for (const ReleaseRequest& release : kReleaseRequests) {
+        if (count == release.count && std::equal(ids, ids + count, release.ids) &&
+            std::equal(values, values + count, release.values)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // What the log lines of a configuration request name: the request as the
 // scheduling service worked it out.

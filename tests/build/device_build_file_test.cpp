@@ -290,7 +290,8 @@ TEST_F(DeviceBuildFile, HeadersModuleExportsTheHostHeaderAlone) {
     EXPECT_TRUE(header.good());
 }
 
-// The path the library reads its configuration from on the device.
+// The path the library reads its configuration from on the device: a golden
+// copy, since the installed path and the library's must both be this one.
 constexpr char kDeviceConfigPath[] = "/odm/etc/camera/zrSched/camerapowerconfig.xml";
 
 TEST_F(DeviceBuildFile, ConfigurationIsInstalledWhereTheLibraryReadsIt) {

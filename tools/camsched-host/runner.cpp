@@ -16,19 +16,18 @@
 #include "scene_names.h"
 #include "schedVeloLogMatch.h"
 #include "schedVeloLogMessages.h"
+#include "schedVeloVocabulary.h"
 
 namespace camsched_tools {
 namespace {
 
-bool IsConfiguredScene(int32_t scene) {
-    return static_cast<uint32_t>(scene) > ZrVeloSched::kLastBasicScene && SceneNameOf(scene) != nullptr;
-}
+bool IsConfiguredScene(int32_t scene) { return !ZrVeloSched::IsBasicScene(scene) && SceneNameOf(scene) != nullptr; }
 
 // The key under which the library looks a configured scene up.
 std::string SceneKey(const Step& s) {
     const char* name = SceneNameOf(s.scene);
     std::string key = name ? name : std::to_string(s.scene);
-    if (key == "thirdPartyApp") key += "::" + s.app;
+    if (key == ZrVeloSched::kThirdPartyAppScene) key = ZrVeloSched::ThirdPartyKey(s.app);
     return key;
 }
 
