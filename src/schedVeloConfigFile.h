@@ -40,8 +40,7 @@ constexpr RootChild kRootChildren[] = {
     {kElementTemperature, false},
     {kElementUseSwitch, true},
 };
-enum RootChildIndex : size_t { kRootScene, kRootTemperature, kRootUseSwitch, kRootChildCount };
-static_assert(sizeof(kRootChildren) / sizeof(kRootChildren[0]) == kRootChildCount, "one index per root child");
+constexpr size_t kRootChildCount = sizeof(kRootChildren) / sizeof(kRootChildren[0]);
 
 }  // namespace ZrVeloSched
 

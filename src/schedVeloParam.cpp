@@ -222,12 +222,19 @@ int schedVeloParam::ParseConfig(const char* text, size_t length, const char* sou
             VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, kLogRequiredChildMissing, child.name);
             return -1;
         }
-        XMLElement* const useConfig = children[kRootUseSwitch];
-        XMLElement* const temperature = children[kRootTemperature];
+        auto found = [&children](const char* name) {
+            for (size_t i = 0; i < kRootChildCount; ++i) {
+                if (kRootChildren[i].name == name) return children[i];
+            }
+            return static_cast<XMLElement*>(nullptr);
+        };
+        XMLElement* const scence = found(kElementScene);
+        XMLElement* const temperature = found(kElementTemperature);
+        XMLElement* const useConfig = found(kElementUseSwitch);
 
         m_useXmlParam = (IntText(useConfig) == 1);
 
-        ParserVeloTag(children[kRootScene]);
+        ParserVeloTag(scence);
         if (temperature != nullptr) ParserThermalTag(temperature);
     }
     // The tree is built from the parse records alone, after the document is gone.
