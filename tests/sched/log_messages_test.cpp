@@ -402,6 +402,7 @@ TEST(LogMessages, MatchReadsTheValuesBackAndNothingElse) {
         // A %s takes the shortest text that lets the rest match, blanks included.
         {"%s<%d>: %s x %d", "g<2>: a x b x 7", true, {"g", "2", "a x b", "7"}},
         {"%s<%d>: %s", "g<2>: ", true, {"g", "2", ""}},
+        {"%s<%d>: %s and %s", "g<2>: a and b and c", true, {"g", "2", "a", "b and c"}},
         {"%s<%d>: %p %p", "h<3>: (nil) 0x7ffd10", true, {"h", "3", "(nil)", "0x7ffd10"}},
         {"%s<%d>: 100%% %d", "h<3>: 100% 5", true, {"h", "3", "5"}},
         {"%s<%d>: a %d", "f<12>: a 3 ", false, {}},

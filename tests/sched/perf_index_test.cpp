@@ -372,5 +372,26 @@ TEST(ParamIndexTest, FindsTagIdsAsTheTagTable) {
     }
 }
 
+// The name match as a function, which the tools ask, answers as the index.
+TEST(ParamIndexTest, NameMatchIsTheIndexs) {
+    const std::vector<std::string> names = {"a",      "ab",        "vantoa",        "xvantoa",       "pelmira",
+                                            "Vantoa", "vanto",     "vantoapelmira", "pelmiravantoa", "zpelmira",
+                                            "",       "my.vantoa", "pelmira+vantoa"};
+    Tree tree;
+    for (const std::string& name : names) tree.emplace(xmlInputInfo{name, 0}, xmlOutputInfo{});
+    schedVeloParamIndex index;
+    index.Build(tree);
+    for (const std::string& requested : names) {
+        std::set<std::string> matched;
+        for (const auto* entry : index.Matches(requested)) matched.insert(entry->first.sceneName);
+        for (const std::string& entry : names) {
+            EXPECT_EQ(ZrVeloSched::SceneNamesMatch(entry, requested), matched.count(entry) == 1)
+                << "entry \"" << entry << "\", requested \"" << requested << "\"";
+        }
+        EXPECT_EQ(ZrVeloSched::InSceneFamily(requested), Has(requested, "vantoa") || Has(requested, "pelmira"))
+            << requested;
+    }
+}
+
 }  // namespace
 }  // namespace camsched_test
