@@ -5,6 +5,7 @@
 #ifndef CAMSCHED_SCHEDVELOLOGLINE_H
 #define CAMSCHED_SCHEDVELOLOGLINE_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -74,8 +75,7 @@ public:
         const Piece& piece = m_pieces[m_next++];
         const size_t length = std::strlen(text);
         char* at = Room(length, piece);
-        std::memcpy(at, text, length);
-        Follow(at + length, piece);
+        Follow(std::copy_n(text, length, at), piece);
     }
 
     struct Mark {
