@@ -40,7 +40,6 @@ constexpr RootChild kRootChildren[] = {
     {kElementTemperature, false},
     {kElementUseSwitch, true},
 };
-constexpr size_t kRootChildCount = sizeof(kRootChildren) / sizeof(kRootChildren[0]);
 
 }  // namespace ZrVeloSched
 

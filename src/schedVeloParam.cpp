@@ -209,11 +209,8 @@ int schedVeloParam::ParseConfig(const char* text, size_t length, const char* sou
             VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, kLogNoRoot);
             return -1;
         }
-        XMLElement* children[kRootChildCount];
-        for (size_t i = 0; i < kRootChildCount; ++i) {
-            const RootChild& child = kRootChildren[i];
-            children[i] = root->FirstChildElement(child.name);
-            if (children[i] != nullptr) continue;
+        for (const RootChild& child : kRootChildren) {
+            if (root->FirstChildElement(child.name) != nullptr) continue;
             if (!child.required) {
                 // The temperature table, the one child the loader does without.
                 VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, kLogNoTemperature);
@@ -222,15 +219,9 @@ int schedVeloParam::ParseConfig(const char* text, size_t length, const char* sou
             VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, kLogRequiredChildMissing, child.name);
             return -1;
         }
-        auto found = [&children](const char* name) {
-            for (size_t i = 0; i < kRootChildCount; ++i) {
-                if (kRootChildren[i].name == name) return children[i];
-            }
-            return static_cast<XMLElement*>(nullptr);
-        };
-        XMLElement* const scence = found(kElementScene);
-        XMLElement* const temperature = found(kElementTemperature);
-        XMLElement* const useConfig = found(kElementUseSwitch);
+        XMLElement* const scence = root->FirstChildElement(kElementScene);
+        XMLElement* const temperature = root->FirstChildElement(kElementTemperature);
+        XMLElement* const useConfig = root->FirstChildElement(kElementUseSwitch);
 
         m_useXmlParam = (IntText(useConfig) == 1);
 

@@ -58,6 +58,14 @@ TEST(LogLine, WritesWhatTheFormatWrites) {
     }
 }
 
+TEST(LogLine, AMessageWithoutValuesIsItsText) {
+    LogCapture log;
+    schedVeloLogLine("f<7>: ", kLogNoRoot).Write(ANDROID_LOG_ERROR, {});
+    const auto written = log.Lines(kLogTag);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].raw, "f<7>: RootElement failed!");
+}
+
 TEST(LogLine, AMarkKeepsTheValuesBeforeIt) {
     LogCapture log;
     schedVeloLogLine line("g<1>: ", kLogTreeSetting);

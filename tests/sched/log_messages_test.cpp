@@ -410,6 +410,8 @@ TEST(LogMessages, MatchReadsTheValuesBackAndNothingElse) {
         {"%s<%d>: a %d", "f<12>: a ", false, {}},
         {"%s<%d>: a %d b", "f<12>: a 3", false, {}},
         {"%s<%d>: %p", "h<3>: 0x", false, {}},
+        {"%s<%d>: 100%%", "h<3>: 100x", false, {}},
+        {"%s<%d>: %x", "h<3>: 1f", false, {}},
         {"%s<%d>: a", "f: a", false, {}},
     };
     for (const Case& c : cases) {
