@@ -24,6 +24,11 @@ std::string ConfigSchema() {
     const std::string flag = kEnableTrue;
     const std::string name = kAttributeName;
     const std::string enable = kAttributeEnable;
+    // A scene and the temperature table both carry a name, then the enable flag.
+    const std::string nameAndEnable = "    <xs:attribute name=\"" + name +
+                                      "\" type=\"name\" use=\"required\"/>\n"
+                                      "    <xs:attribute name=\"" +
+                                      enable + "\" type=\"flag\" use=\"required\"/>\n";
     std::string s =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
         "<!-- The camera power configuration as its authors should write it.\n"
@@ -115,13 +120,8 @@ std::string ConfigSchema() {
         "      <xs:element name=\"" +
         kElementThermal +
         "\" type=\"thermal\" maxOccurs=\"unbounded\"/>\n"
-        "    </xs:sequence>\n"
-        "    <xs:attribute name=\"" +
-        name +
-        "\" type=\"name\" use=\"required\"/>\n"
-        "    <xs:attribute name=\"" +
-        enable +
-        "\" type=\"flag\" use=\"required\"/>\n"
+        "    </xs:sequence>\n" +
+        nameAndEnable +
         "  </xs:complexType>\n"
         "\n"
         "  <xs:complexType name=\"thermal\">\n"
@@ -142,13 +142,7 @@ std::string ConfigSchema() {
          "    <xs:choice maxOccurs=\"unbounded\">\n";
     for (int level = 0; level <= kMaxThermalLevel; ++level)
         s += "      <xs:element name=\"" + std::string(kLevelPrefix) + std::to_string(level) + "\" type=\"number\"/>\n";
-    s += "    </xs:choice>\n"
-         "    <xs:attribute name=\"" +
-         name +
-         "\" type=\"name\" use=\"required\"/>\n"
-         "    <xs:attribute name=\"" +
-         enable +
-         "\" type=\"flag\" use=\"required\"/>\n"
+    s += "    </xs:choice>\n" + nameAndEnable +
          "  </xs:complexType>\n"
          "</xs:schema>\n";
     return s;
