@@ -5,11 +5,12 @@
 #include <cstring>
 
 #include "schedVeloLog.h"
+#include "schedVeloService.h"
 #include "schedVeloVocabulary.h"
 
 namespace ZrVeloSched {
 
-int schedVeloDebugSettings::DebugSettingParam(int& currentLevel, std::string& sceneName) {
+int schedVeloService::DebugSettingParam() {
     // Never cleared: once on, verbose lines stay on for the process, as developers expect.
     if (property_get_int32(kPropertyDebugLog, -1) == 1) {
         m_isDebugLogEnable = true;
@@ -21,7 +22,7 @@ int schedVeloDebugSettings::DebugSettingParam(int& currentLevel, std::string& sc
         return -1;
     }
     m_isDebugEnable = true;
-    VELO_LOGI(kLogDebugCurrentLevel, currentLevel);
+    VELO_LOGI(kLogDebugCurrentLevel, m_currentLevel);
 
     // Shows in the log only: the temperature mapping overwrites it right after.
     const int level = property_get_int32(kPropertyLevel, -1);
@@ -29,7 +30,7 @@ int schedVeloDebugSettings::DebugSettingParam(int& currentLevel, std::string& sc
     if (level < 0) {
         VELO_LOGI(kLogDebugLevelUnset);
     } else {
-        currentLevel = level;
+        m_currentLevel = level;
         VELO_LOGI(kLogDebugCurrentLevel, level);
     }
 
@@ -52,7 +53,7 @@ int schedVeloDebugSettings::DebugSettingParam(int& currentLevel, std::string& sc
     if (std::strcmp(value, kPropertyUnset) == 0) {
         VELO_LOGI(kLogDebugSceneUnset);
     } else {
-        sceneName = value;
+        m_sceneModeStr = value;
         VELO_LOGI(kLogDebugScene, value);
     }
 
@@ -61,8 +62,8 @@ int schedVeloDebugSettings::DebugSettingParam(int& currentLevel, std::string& sc
     if (std::strcmp(value, kPropertyUnset) == 0) {
         VELO_LOGI(kLogDebugThirdPartyUnset);
     } else {
-        sceneName = ThirdPartyKey(value);
-        VELO_LOGI(kLogDebugThirdParty, value, sceneName.c_str());
+        m_sceneModeStr = ThirdPartyKey(value);
+        VELO_LOGI(kLogDebugThirdParty, value, m_sceneModeStr.c_str());
     }
     return 0;
 }

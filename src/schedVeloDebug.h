@@ -1,11 +1,10 @@
 // The developer's switches on a running device: Android properties under
-// vendor.debug.camera.sched., read on every configured-scene enable.
+// vendor.debug.camera.sched., read on every configured-scene enable by
+// schedVeloService::DebugSettingParam (schedVeloDebug.cpp).
 #ifndef CAMSCHED_SCHEDVELODEBUG_H
 #define CAMSCHED_SCHEDVELODEBUG_H
 
-#include <atomic>
 #include <cstddef>
-#include <string>
 
 namespace ZrVeloSched {
 
@@ -19,30 +18,6 @@ constexpr char kPropertyThirdPartyApp[] = "vendor.debug.camera.sched.third.party
 // What a string property that is not set reads as.
 constexpr char kPropertyUnset[] = "false";
 constexpr size_t kPropertyBufferSize = 256;
-
-class schedVeloDebugSettings {
-public:
-    // Reads the properties. The level property shows in the log and sets
-    // `currentLevel`, which the temperature mapping then overwrites; the
-    // scene properties replace `sceneName`. 0 when the debug switch is on,
-    // -1 when it is off (then only the log switch was read).
-    int DebugSettingParam(int& currentLevel, std::string& sceneName);
-
-    // Verbose lines; once on, on for the life of the process.
-    bool IsDebugLogEnable() const { return m_isDebugLogEnable; }
-    // The overrides below count only while the debug switch is on.
-    bool IsDebugEnable() const { return m_isDebugEnable; }
-    bool IsPrint() const { return m_isPrint; }
-    // -1 until the temperature property sets one.
-    int DebugTemperature() const { return m_debugTemperature; }
-
-private:
-    // Read by the host's lock-free calls while a request runs elsewhere.
-    std::atomic<bool> m_isDebugLogEnable{false};
-    bool m_isDebugEnable = false;
-    bool m_isPrint = false;
-    int m_debugTemperature = -1;
-};
 
 }  // namespace ZrVeloSched
 

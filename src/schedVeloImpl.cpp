@@ -5,6 +5,7 @@
 
 #include "lumenperf_client.h"
 #include "schedVeloLog.h"
+#include "schedVeloService.h"
 #include "schedVeloVocabulary.h"
 
 namespace ZrVeloSched {
@@ -12,6 +13,10 @@ namespace ZrVeloSched {
 schedVeloImpl* schedVeloImpl::GetInstance() {
     static schedVeloImpl instance;
     return &instance;
+}
+
+schedVeloImpl::~schedVeloImpl() {
+    if (m_isInit != 0) m_isInit = 0;
 }
 
 int schedVeloImpl::Initialize() {
@@ -56,7 +61,7 @@ int schedVeloImpl::DisablePerfMode(sceneMode mode) {
     return 0;
 }
 
-int schedVeloImpl::EnablePerfMode(const xmlOutputInfo& info, unsigned long long& handle, const PerfRequestLog& log) {
+int schedVeloImpl::EnablePerfMode(const xmlOutputInfo& info, unsigned long long& handle) {
     if (m_isInit == 0) {
         VELO_LOGE(kLogRequestNotInitialized);
         return -1;
@@ -75,16 +80,23 @@ int schedVeloImpl::EnablePerfMode(const xmlOutputInfo& info, unsigned long long&
     }
     const int count = static_cast<int>(ids.size());
 
-    const char* sceneName = log.sceneName.c_str();
-    const char* defaultName = log.defaultSceneName.c_str();
-    if (log.debugLog) {
+    // The service's getters name the request in these lines; they take no lock,
+    // and the service calls here with its own held.
+    schedVeloService* service = schedVeloService::GetInstance();
+    const std::string sceneName = service->GetSceneModeStr();
+    const std::string defaultName = service->GetDefaultSceneModeStr();
+    const int level = service->GetThermalLevel();
+    const int correction = service->GetCorrectionLevel();
+    if (service->IsDebugLogEnable()) {
+        schedVeloParam* param = schedVeloParam::GetInstance();
         for (int i = 0; i < count; ++i) {
-            const std::string* tagName = FindTagName(ids[i]);
-            VELO_LOGI(kLogFinalSetting, i, sceneName, defaultName, log.thermalLevel, log.correctionLevel,
-                      tagName != nullptr ? tagName->c_str() : "", ids[i], values[i]);
+            int id = ids[i];
+            const std::string tagName = param->GetParamStrByID(id);
+            VELO_LOGI(kLogFinalSetting, i, sceneName.c_str(), defaultName.c_str(), level, correction, tagName.c_str(),
+                      ids[i], values[i]);
         }
     } else {
-        VELO_LOGI(kLogFinalSettings, sceneName, defaultName, log.thermalLevel, log.correctionLevel);
+        VELO_LOGI(kLogFinalSettings, sceneName.c_str(), defaultName.c_str(), level, correction);
     }
 
     const int result = veloSetConfig(kConfigType, count, ids.data(), values.data());
@@ -108,9 +120,12 @@ int schedVeloImpl::PerfRelease(unsigned long long /*handle*/) const {
     }
 
     // A constant tag: its name is looked up once, not on every release.
-    static const std::string* const durationName = FindTagName(kTagDuration);
+    static const std::string durationName = [] {
+        int durationId = kTagDuration;
+        return schedVeloParam::GetInstance()->GetParamStrByID(durationId);
+    }();
     const ReleaseRequest& close = kReleaseRequests[0];
-    VELO_LOGI(kLogReleaseSetting, 0, durationName->c_str(), close.ids[0], close.values[0]);
+    VELO_LOGI(kLogReleaseSetting, 0, durationName.c_str(), close.ids[0], close.values[0]);
 
     // The client takes the arrays as its own; each request gets a copy.
     ReleaseRequest request = close;

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "schedVelo.h"
 #include "schedVeloParam.h"
@@ -42,24 +41,15 @@ inline bool IsReleaseRequest(int count, const int* ids, const int* values) {
     return false;
 }
 
-// What the log lines of a configuration request name: the request as the
-// scheduling service worked it out.
-struct PerfRequestLog {
-    const std::string& sceneName;         // the scene name of the request
-    const std::string& defaultSceneName;  // its fall-back name; "None" when its own entry answered
-    int thermalLevel;
-    int correctionLevel;  // level of the entry used
-    bool debugLog;        // one line per entry rather than one in all
-};
-
 class schedVeloImpl {
 public:
     static schedVeloImpl* GetInstance();
+    ~schedVeloImpl();
 
     int Initialize();
     int EnablePerfMode(sceneMode mode);
     int DisablePerfMode(sceneMode mode);
-    int EnablePerfMode(const xmlOutputInfo& info, unsigned long long& handle, const PerfRequestLog& log);
+    int EnablePerfMode(const xmlOutputInfo& info, unsigned long long& handle);
     int DisablePerfMode(unsigned long long handle) const;
     int PerfRelease(unsigned long long handle) const;
 

@@ -5,11 +5,21 @@
 #include "schedVeloConfigFile.h"
 #include "schedVeloImpl.h"
 #include "schedVeloLog.h"
-#include "schedVeloThermal.h"
 
 namespace ZrVeloSched {
+namespace {
+
+// Marker of an applied configuration: replaced when the Velo service accepts a
+// request, kept when it refuses one, never lowered by a release.
+unsigned long long PerfHandle = 0;
+
+}  // namespace
 
 schedVeloService::schedVeloService() = default;
+
+schedVeloService::~schedVeloService() {
+    if (m_isInitialized) m_isInitialized = false;
+}
 
 schedVeloService* schedVeloService::GetInstance() {
     static schedVeloService instance;
@@ -52,7 +62,7 @@ int schedVeloService::GetThermalLevel() { return m_currentLevel; }
 
 int schedVeloService::GetCorrectionLevel() { return m_correctionLevel; }
 
-bool schedVeloService::IsDebugLogEnable() { return m_debug.IsDebugLogEnable(); }
+bool schedVeloService::IsDebugLogEnable() { return m_isDebugLogEnable; }
 
 int schedVeloService::veloEnable(VeloSetParam& param) {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -111,8 +121,7 @@ int schedVeloService::veloSetEnable(VeloSetParam& param, int& level, std::string
     if (p.outputInfo.durationMs <= 0) p.outputInfo.durationMs = kDefaultDurationMs;
     if (param.durationMs != 0) p.outputInfo.durationMs = param.durationMs;
 
-    const bool debugLog = m_debug.IsDebugLogEnable();
-    if (debugLog) {
+    if (m_isDebugLogEnable) {
         for (const OutputInfo& setting : p.outputInfo.params) VELO_LOGI(kLogRequestSetting, setting.id, setting.value);
     }
 
@@ -125,8 +134,7 @@ int schedVeloService::veloSetEnable(VeloSetParam& param, int& level, std::string
         // accepted one replaces the handle, so a refusal keeps the release of the
         // configuration still in force.
         unsigned long long handle = 0;
-        const PerfRequestLog log{m_sceneModeStr, m_defaultSceneModeStr, m_currentLevel, m_correctionLevel, debugLog};
-        const int result = schedVeloImpl::GetInstance()->EnablePerfMode(p.outputInfo, handle, log);
+        const int result = schedVeloImpl::GetInstance()->EnablePerfMode(p.outputInfo, handle);
         if (result != 0) return result;
         if (handle == 0) return -1;
         PerfHandle = handle;
@@ -160,7 +168,7 @@ void schedVeloService::GetXMLParam(std::string& sceneName, int& level, PerRequst
         config->GetParamFromParameterTree(in, &out);
     }
 
-    const bool debugLog = m_debug.IsDebugLogEnable();
+    const bool debugLog = m_isDebugLogEnable;
     p.outputInfo.params.reserve(p.outputInfo.params.size() + out.params.size());
     for (const OutputInfo& setting : out.params) {
         p.outputInfo.params.push_back(setting);
@@ -207,12 +215,6 @@ int schedVeloService::veloHostDisable(VeloSetParam& param) {
     std::lock_guard<std::mutex> lock(m_mutex);
     return veloDisable(param);
 }
-
-int schedVeloService::TemperatureMapLevel(int& temperature) {
-    return ZrVeloSched::TemperatureMapLevel(temperature, m_debug, m_sceneModeStr, m_currentLevel);
-}
-
-int schedVeloService::DebugSettingParam() { return m_debug.DebugSettingParam(m_currentLevel, m_sceneModeStr); }
 
 bool schedVeloService::RealTimeDetectionEscape(unsigned int count) {
     std::lock_guard<std::mutex> lock(m_mutex);

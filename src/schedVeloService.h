@@ -22,6 +22,7 @@ struct PerRequstVeloParam {
 class schedVeloService {
 public:
     static schedVeloService* GetInstance();
+    ~schedVeloService();
 
     int Initialize();
     void UnInitialize();
@@ -40,8 +41,10 @@ public:
     int veloHostDisable(VeloSetParam& param);
     int veloSetEnable(VeloSetParam& param, int& level, std::string& sceneName);
     void GetXMLParam(std::string& sceneName, int& level, PerRequstVeloParam& p);
+    // In its own unit, schedVeloThermal.cpp.
     int TemperatureMapLevel(int& temperature);
     bool RealTimeDetectionEscape(unsigned int count);
+    // In its own unit, schedVeloDebug.cpp.
     int DebugSettingParam();
 
 private:
@@ -58,10 +61,10 @@ private:
     int m_lastLevel = 0;
     int m_correctionLevel = 0;
     VeloSetParam m_lastSetParam{};
-    schedVeloDebugSettings m_debug;
-    // Marker of an applied configuration: replaced when the Velo service
-    // accepts a request, kept when it refuses one, never lowered by a release.
-    unsigned long long PerfHandle = 0;
+    std::atomic<bool> m_isDebugLogEnable{false};
+    bool m_isDebugEnable = false;
+    bool m_isPrint = false;
+    int m_debugTemperature = -1;
     std::mutex m_mutex;
 };
 

@@ -1,4 +1,8 @@
-#include "schedVeloThermal.h"
+// The thermal level of a configured request: the temperature it stands for
+// (0, or the developer's debug temperature) mapped through the
+// configuration's temperature table, else through the built-in steps of
+// levelValueMap; levels above kMaxThermalLevel refuse the request.
+#include "schedVeloService.h"
 
 #include "schedVeloLimits.h"
 #include "schedVeloLog.h"
@@ -7,10 +11,10 @@
 
 namespace ZrVeloSched {
 
-int TemperatureMapLevel(int& temperature, const schedVeloDebugSettings& debug, const std::string& sceneName,
-                        int& level) {
-    if (debug.IsDebugEnable() && debug.DebugTemperature() != -1) temperature = debug.DebugTemperature();
+int schedVeloService::TemperatureMapLevel(int& temperature) {
+    if (m_isDebugEnable && m_debugTemperature != -1) temperature = m_debugTemperature;
 
+    int& level = m_currentLevel;
     level = schedVeloParam::GetInstance()->GetLevelByTemperation(temperature);
     if (level == -1) {
         const auto exact = levelValueMap.find(temperature);
@@ -44,8 +48,8 @@ int TemperatureMapLevel(int& temperature, const schedVeloDebugSettings& debug, c
         VELO_LOGE(kLogLevelTooHigh);
         result = -1;
     }
-    if (debug.IsDebugEnable() && debug.IsPrint()) {
-        VELO_LOGI(kLogThermalPrint, sceneName.c_str(), temperature, level);
+    if (m_isDebugEnable && m_isPrint) {
+        VELO_LOGI(kLogThermalPrint, m_sceneModeStr.c_str(), temperature, level);
     }
     return result;
 }

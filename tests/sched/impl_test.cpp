@@ -26,13 +26,9 @@ namespace {
 
 class ImplTest : public ::testing::Test {
 protected:
-    // What the service names in a request's lines; a fresh service has empty names and levels 0.
-    PerfRequestLog Names(bool debugLog = false) const { return PerfRequestLog{none, none, 0, 0, debugLog}; }
-
     schedVeloImpl* impl = schedVeloImpl::GetInstance();
     LogCapture log;
     VeloRecorder velo;
-    const std::string none;
 };
 
 std::string BoostText(const BoostCase& c, const char* tail, bool release) {
@@ -84,7 +80,7 @@ TEST_F(ImplTest, ScenesWithoutBoostCommandSendNothing) {
 TEST_F(ImplTest, ConfigurationAndReleaseRefusedBeforeInitialize) {
     unsigned long long handle = 41;
     const xmlOutputInfo info{true, 500, false, {{6, 100}}};
-    EXPECT_EQ(impl->EnablePerfMode(info, handle, Names()), -1);
+    EXPECT_EQ(impl->EnablePerfMode(info, handle), -1);
     EXPECT_EQ(handle, 41u);
     EXPECT_EQ(impl->PerfRelease(7), -1);
     EXPECT_EQ(impl->DisablePerfMode(7ULL), -1);
@@ -97,7 +93,7 @@ TEST_F(ImplTest, InitializeIsIdempotent) {
     EXPECT_EQ(impl->Initialize(), 0);
     EXPECT_EQ(impl->Initialize(), 0);
     unsigned long long handle = 0;
-    EXPECT_EQ(impl->EnablePerfMode(xmlOutputInfo{true, 0, false, {}}, handle, Names()), 0);
+    EXPECT_EQ(impl->EnablePerfMode(xmlOutputInfo{true, 0, false, {}}, handle), 0);
     EXPECT_EQ(handle, 1u);
 }
 
@@ -123,7 +119,7 @@ TEST_F(InitializedImplTest, DurationEntryLeadsAndSettingsKeepTheirOrder) {
         unsigned long long handle = 0;
         // enable false is the caller's business; the actuator sends anyway.
         const xmlOutputInfo info{false, c.durationMs, c.isPowerHint, c.params};
-        EXPECT_EQ(impl->EnablePerfMode(info, handle, Names()), 0);
+        EXPECT_EQ(impl->EnablePerfMode(info, handle), 0);
         EXPECT_EQ(velo.Calls(), std::vector<VeloCall>{c.expected});
     }
 }
@@ -131,20 +127,20 @@ TEST_F(InitializedImplTest, DurationEntryLeadsAndSettingsKeepTheirOrder) {
 TEST_F(InitializedImplTest, HandleRisesOnlyWhenTheServiceAccepts) {
     const xmlOutputInfo info{true, 500, false, {{6, 100}}};
     unsigned long long handle = 41;
-    EXPECT_EQ(impl->EnablePerfMode(info, handle, Names()), 0);
+    EXPECT_EQ(impl->EnablePerfMode(info, handle), 0);
     EXPECT_EQ(handle, 42u);
     EXPECT_TRUE(log.Has("EnablePerfMode", "handle: 42 process veloSetConfig OK", ANDROID_LOG_INFO));
 
     handle = 41;
     veloHostQueueResult(9);
-    EXPECT_EQ(impl->EnablePerfMode(info, handle, Names()), 0);
+    EXPECT_EQ(impl->EnablePerfMode(info, handle), 0);
     EXPECT_EQ(handle, 41u);
     EXPECT_TRUE(log.Has("EnablePerfMode", "result: 9, process veloSetConfig failed!!!", ANDROID_LOG_ERROR));
 }
 
-TEST_F(InitializedImplTest, SummaryLineNamesTheScenesAndLevelsTheServiceGives) {
+TEST_F(InitializedImplTest, SummaryLineNamesScenesAndLevelsFromTheService) {
     unsigned long long handle = 0;
-    EXPECT_EQ(impl->EnablePerfMode(xmlOutputInfo{true, 0, true, {{6, 1}}}, handle, Names()), 0);
+    EXPECT_EQ(impl->EnablePerfMode(xmlOutputInfo{true, 0, true, {{6, 1}}}, handle), 0);
     // A fresh service: empty names, levels 0.
     EXPECT_TRUE(log.Has("EnablePerfMode", "the final setting of (src  --> def ) (src 0 --> cor 0)", ANDROID_LOG_INFO));
     EXPECT_EQ(log.Count("EnablePerfMode",
@@ -160,9 +156,7 @@ TEST_F(InitializedImplTest, VerboseLinesNameEveryEntryIncludingUnknownIds) {
     log.Clear();
 
     unsigned long long handle = 0;
-    EXPECT_EQ(impl->EnablePerfMode(xmlOutputInfo{true, 700, false, {{10000, 5}, {18, 6}}}, handle,
-                                   Names(schedVeloService::GetInstance()->IsDebugLogEnable())),
-              0);
+    EXPECT_EQ(impl->EnablePerfMode(xmlOutputInfo{true, 700, false, {{10000, 5}, {18, 6}}}, handle), 0);
     const std::string prefix = "the final setting of (";
     const std::string scenes = ") (src  --> def ) (src 0 --> cor 0) is :{";
     EXPECT_TRUE(
@@ -209,7 +203,7 @@ TEST_F(InitializedImplTest, ReleaseRequestsAreKnownAsTheActuatorSendsThem) {
     for (const xmlOutputInfo& info :
          {xmlOutputInfo{true, 0, true, {{1, 0}, {4, 0}, {7, 5}}}, xmlOutputInfo{true, -2, false, {}},
           xmlOutputInfo{true, 0, true, {}}, xmlOutputInfo{true, 0, true, {{1, 0}, {4, 0}, {7, 0}}}}) {
-        ASSERT_EQ(impl->EnablePerfMode(info, handle, Names()), 0);
+        ASSERT_EQ(impl->EnablePerfMode(info, handle), 0);
     }
     const std::vector<VeloCall> calls = velo.Calls();
     ASSERT_EQ(calls.size(), 6u);

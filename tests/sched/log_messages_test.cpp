@@ -229,10 +229,7 @@ TEST_F(LogMessagesTest, RefusalsOfALoadAndOfAnUninitialisedLibrary) {
     EXPECT_EQ(veloEnableFunc(scene), -1);
     EXPECT_EQ(veloDisableFunc(scene), -1);
     unsigned long long handle = 0;
-    const std::string none;
-    EXPECT_EQ(schedVeloImpl::GetInstance()->EnablePerfMode(xmlOutputInfo{true, 0, true, {}}, handle,
-                                                           PerfRequestLog{none, none, 0, 0, false}),
-              -1);
+    EXPECT_EQ(schedVeloImpl::GetInstance()->EnablePerfMode(xmlOutputInfo{true, 0, true, {}}, handle), -1);
     EXPECT_EQ(schedVeloImpl::GetInstance()->PerfRelease(0), -1);
     EXPECT_EQ(schedVeloImpl::GetInstance()->EnablePerfMode(VELO_MODE_FRONT_NORMAL_PREVIEW), -1);
     EXPECT_EQ(schedVeloImpl::GetInstance()->DisablePerfMode(VELO_MODE_FRONT_NORMAL_PREVIEW), -1);
