@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cipher.h"
+#include "schedVeloConfigFile.h"
 
 namespace camsched_tools {
 
@@ -66,7 +67,7 @@ bool ScratchDevice::Lay(const Secret& plain, std::string* why) {
         return false;
     }
     if (!m_sealed.Create(sealed.data(), sealed.size(), why) || !m_root.Create(why) ||
-        !m_root.Link(kDeviceConfigPath + 1, m_sealed.Path(), why))
+        !m_root.Link(ZrVeloSched::xmlConfigPath + 1, m_sealed.Path(), why))
         return false;
     setenv(kRootVariable, m_root.path().c_str(), 1);
     return true;

@@ -8,7 +8,6 @@
 
 #include <string>
 
-#include "device_path.h"
 #include "scratch_files.h"
 #include "secret.h"
 

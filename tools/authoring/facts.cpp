@@ -1,5 +1,7 @@
 #include "facts.h"
 
+#include "schedVeloConfigFile.h"
+
 namespace camsched_tools {
 
 using ZrVeloSched::LoadEvent;
@@ -19,7 +21,7 @@ WalkEnd SceneWalkEnd(const Snapshot& s) {
     bool reached = false;
     for (int c : s.nodes[0].children) {
         reached = reached || c == end.stop->node;
-        if (reached && s.nodes[static_cast<size_t>(c)].name == "scence") end.afterLastScene = false;
+        if (reached && s.nodes[static_cast<size_t>(c)].name == ZrVeloSched::kElementScene) end.afterLastScene = false;
     }
     return end;
 }

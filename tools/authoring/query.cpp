@@ -6,6 +6,8 @@
 #include "device_root.h"
 #include "log_sink.h"
 #include "schedVelo.h"
+#include "schedVeloDebug.h"
+#include "schedVeloParamIndex.h"
 #include "schedVeloParam.h"
 #include "schedVeloService.h"
 #include "schedVeloVocabulary.h"
@@ -15,8 +17,8 @@ namespace {
 
 using ZrVeloSched::schedVeloService;
 
-const char kDebugEnable[] = "vendor.debug.camera.sched.debug.enable";
-const char kDebugTemperature[] = "vendor.debug.camera.sched.temperature";
+using ZrVeloSched::kPropertyDebug;
+using ZrVeloSched::kPropertyTemperature;
 
 // What the library logs and sends while one thing is asked of it.
 struct Capture {
@@ -31,21 +33,15 @@ void Observe(void* user, const VeloHostCall* call) {
 }
 
 // The entry of the snapshot that answered a request for name at level, the
-// way the tree's lookup picks it: the exact name, else the first family name
-// in tree order.
+// way the tree's lookup picks it: the first entry in tree order whose name
+// matches.
 void Attribute(const Snapshot& s, const std::string& name, int level, QueryRow* row) {
     row->entryScene = name;
     row->entryLevel = level;
-    if (!s.tree.count(ZrVeloSched::xmlInputInfo{name, level})) {
-        for (const char* word : {ZrVeloSched::kVantoa, ZrVeloSched::kPelmira}) {
-            if (name.find(word) == std::string::npos) continue;
-            for (const auto& kv : s.tree) {
-                if (kv.first.thermalLevel == level && kv.first.sceneName.find(word) != std::string::npos) {
-                    row->entryScene = kv.first.sceneName;
-                    break;
-                }
-            }
-            if (row->entryScene != name) break;
+    for (const auto& kv : s.tree) {
+        if (kv.first.thermalLevel == level && ZrVeloSched::SceneNamesMatch(kv.first.sceneName, name)) {
+            row->entryScene = kv.first.sceneName;
+            break;
         }
     }
     row->entryLine = s.EntryLine(ZrVeloSched::xmlInputInfo{row->entryScene, level});
@@ -77,7 +73,7 @@ bool SetProps(const std::vector<std::pair<std::string, std::string>>& props, std
 }
 
 std::vector<std::pair<std::string, std::string>> TemperatureProps(int temperature) {
-    return {{kDebugEnable, "1"}, {kDebugTemperature, std::to_string(temperature)}};
+    return {{kPropertyDebug, "1"}, {kPropertyTemperature, std::to_string(temperature)}};
 }
 
 // The library's log and the Velo service's calls go into capture while it lives.
@@ -127,14 +123,13 @@ bool RunQuery(const Snapshot& snapshot, const Secret& plain, const QueryRequest&
     }
     if (run->init != 0) return true;
 
-    const auto known = ZrVeloSched::sceneNameMap.find(static_cast<sceneMode>(q.scene));
-    const std::string name = known != ZrVeloSched::sceneNameMap.end() ? known->second : std::string();
+    const std::string* known = ZrVeloSched::FindSceneName(q.scene);
+    const std::string name = known != nullptr ? *known : std::string();
     VeloSetParam param{};
     param.sceneMode = static_cast<sceneMode>(q.scene);
     param.appName = q.app;
     param.durationMs = q.durationMs;
-    const std::string thirdParty = ZrVeloSched::sceneNameMap.at(VELO_MODE_THIRD_PARTY_APP);
-    const std::string key = name == thirdParty ? thirdParty + ZrVeloSched::kThirdPartyAppSeparator + q.app : name;
+    const std::string key = name == ZrVeloSched::kThirdPartyAppScene ? ZrVeloSched::ThirdPartyKey(q.app) : name;
     schedVeloService* service = schedVeloService::GetInstance();
 
     // One row: ask, with what came meanwhile kept in the row.

@@ -2,10 +2,12 @@
 
 #include <tinyxml2.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "markup.h"
+#include "schedVeloConfigFile.h"
 #include "suggest.h"
 
 namespace camsched_tools {
@@ -110,9 +112,12 @@ void ExplainRefusal(std::string_view text, Snapshot* s) {
         }
         s->refusal = "the root " + Element(root->Value()) + " has no " + Element(name) + " child: " + what + hint;
     };
-    if (!root->FirstChildElement("scence")) return missing("scence", "a file needs at least one scene element");
-    if (!root->FirstChildElement("usecamerapowerconfig"))
-        return missing("usecamerapowerconfig", "the use switch is required");
+    // The loader's order: the first required child that is missing refused the file.
+    for (const ZrVeloSched::RootChild& child : ZrVeloSched::kRootChildren) {
+        if (!child.required || root->FirstChildElement(child.name)) continue;
+        const bool scenes = std::strcmp(child.name, ZrVeloSched::kElementScene) == 0;
+        return missing(child.name, scenes ? "a file needs at least one scene element" : "the use switch is required");
+    }
     s->refusal = "the loader cannot read it";
 }
 

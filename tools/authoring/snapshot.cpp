@@ -11,10 +11,10 @@
 #include <CamCipher.h>
 
 #include "cipher.h"
-#include "device_root.h"
 #include "markup.h"
 #include "refusal.h"
 #include "schedVelo.h"
+#include "schedVeloConfigFile.h"
 #include "schedVeloVocabulary.h"
 
 namespace camsched_tools {
@@ -94,7 +94,7 @@ void LoadText(std::string_view text, const LogHandler& verbose, Snapshot* s) {
     Recorder recorder(s);
     schedVeloParam* param = schedVeloParam::GetInstance();
     param->SetLoadListener(&recorder);
-    s->loaded = param->ParseConfig(text.data(), text.size(), kDeviceConfigPath) == 0;
+    s->loaded = param->ParseConfig(text.data(), text.size(), ZrVeloSched::xmlConfigPath) == 0;
     param->SetLoadListener(nullptr);
     SetLogHandler(LogHandler());
     if (!s->loaded) {

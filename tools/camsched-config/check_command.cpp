@@ -40,7 +40,7 @@ void PrintAnswers(const Snapshot& s, const std::string& name) {
 void PrintSummary(const Snapshot& s) {
     std::printf("use switch: %s\n",
                 s.useSwitch ? "1 (configured settings on)" : "off (the host is told not to use them)");
-    const Node* t = s.NodeAt(s.FirstRootChild("temperature"));
+    const Node* t = s.NodeAt(s.FirstRootChild(ZrVeloSched::kElementTemperature));
     if (!t || !s.temperatureEntries) {
         std::printf("temperature table: none\n");
     } else {

@@ -83,7 +83,7 @@ int RunQueryCommand(QueryOptions o) {
         return 2;
     }
     const char* name = SceneNameOf(q.scene);
-    if (AsksAtLevels(q) && (!name || static_cast<uint32_t>(q.scene) <= ZrVeloSched::kLastBasicScene)) {
+    if (AsksAtLevels(q) && (!name || ZrVeloSched::IsBasicScene(q.scene))) {
         std::fprintf(stderr, "camsched-config: --level and --sweep need a configured scene; %s has no levels\n",
                      o.scene.c_str());
         return 2;

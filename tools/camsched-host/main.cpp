@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "bounded.h"
-#include "device_path.h"
 #include "dump.h"
 #include "expectations.h"
 #include "file_io.h"
@@ -23,6 +22,8 @@
 #include "order_warnings.h"
 #include "runner.h"
 #include "scenario.h"
+#include "schedVeloConfigFile.h"
+#include "schedVeloLimits.h"
 #include "session.h"
 #include "state.h"
 #include "text_view.h"
@@ -39,7 +40,7 @@ constexpr int kExpectationFailed = 1;
 constexpr int kTrouble = 2;
 constexpr int kInitFailed = 3;
 
-const char kFooter[] =
+const std::string kFooter =
     "\n"
     "SCENARIO is a file; without one, or with \"-\", the scenario is read from\n"
     "standard input. The whole scenario is checked before its first line runs.\n"
@@ -53,7 +54,9 @@ const char kFooter[] =
     "  disable SCENE [app=NAME] [duration=MS]\n"
     "                              veloDisableFunc with that request\n"
     "  escape COUNT                RealTimeDetectionEscapeFunc(COUNT); the library\n"
-    "                              looks at multiples of 128 only\n"
+    "                              looks at multiples of " +
+    std::to_string(ZrVeloSched::kEscapeCadence) +
+    " only\n"
     "  setprop NAME [VALUE]        set a system property; without VALUE, unset it\n"
     "  refuse CODE                 the Velo service answers its next call with\n"
     "                              CODE (non-zero) instead of accepting it\n"
@@ -194,7 +197,7 @@ int Run(int argc, char** argv) {
     NoteInput(o.lib);
     if (const char* key = std::getenv("CAMSCHED_KEY_FILE")) NoteInput(key);
     const char* root = std::getenv("CAMSCHED_DEVICE_ROOT");
-    NoteInput(std::string(root && *root ? root : "") + kDeviceConfigPath);
+    NoteInput(std::string(root && *root ? root : "") + ZrVeloSched::xmlConfigPath);
     Session session;
     session.label = DisplayName(o.scenario);
     Secret text, properties;

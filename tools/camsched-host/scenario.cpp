@@ -8,6 +8,7 @@
 #include "order_warnings.h"
 #include "scene_names.h"
 #include "schedVelo.h"
+#include "schedVeloImpl.h"
 #include "schedVeloVocabulary.h"
 
 namespace camsched_tools {
@@ -202,7 +203,7 @@ private:
                     return Fail("boost command '" + w[3] + "' is neither a command name nor a number");
                 if (w.size() == 5) {
                     if (w[4] != "start" && w[4] != "end") return Fail("expected start or end after the command");
-                    e.eventArg = w[4] == "start" ? 0 : -1;
+                    e.eventArg = w[4] == "start" ? ZrVeloSched::kBoostStart : ZrVeloSched::kBoostEnd;
                 }
                 e.kind = ExpectKind::VeloEvent;
                 return true;

@@ -1,6 +1,7 @@
 #include "state.h"
 
 #include "order_warnings.h"
+#include "schedVeloImpl.h"
 
 namespace camsched_tools {
 
@@ -39,7 +40,7 @@ void SessionState::Apply(const Event& e) {
             if (c.isEvent) {
                 ++events;
                 if (c.Accepted() && c.ids.size() == 1) {
-                    if (c.ids[0] == 0) {
+                    if (c.ids[0] == ZrVeloSched::kBoostStart) {
                         boosts[c.first] = e.timeMs;
                         boostLines[c.first] = e.line;
                     } else {

@@ -5,9 +5,8 @@
 namespace camsched_tools {
 
 const char* TagNameOf(int32_t id) {
-    for (const auto& kv : ZrVeloSched::tagIdMap)
-        if (kv.second == id) return kv.first.c_str();
-    return nullptr;
+    const std::string* name = ZrVeloSched::FindTagName(id);
+    return name ? name->c_str() : nullptr;
 }
 
 std::string TagNameOrNumber(int32_t id) {
