@@ -7,8 +7,8 @@
 #include "log_sink.h"
 #include "schedVelo.h"
 #include "schedVeloDebug.h"
-#include "schedVeloParamIndex.h"
 #include "schedVeloParam.h"
+#include "schedVeloParamIndex.h"
 #include "schedVeloService.h"
 #include "schedVeloVocabulary.h"
 
