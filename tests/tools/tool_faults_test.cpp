@@ -301,8 +301,11 @@ TEST_P(ToolFaultStatus, IsTheDocumentedOne) {
         guard + "\nD='" + dir.path() + "'\n" + f.setup, f.redirect, InFolder(f.args, dir.path()), std::string(),
         {"CAMSCHED_KEY_FILE=", "CAMSCHED_DEVICE_ROOT=", "CAMSCHED_PROPERTY_FILE=", asanOptions});
     EXPECT_EQ(r.status, f.status) << r.err;
-    // One line, and the last: a report before it (check's findings) may stand.
-    const std::vector<std::string> lines = Lines(r.err);
+    // One line, and the last: a report before it (check's findings) may stand,
+    // and a coverage build's runtime may complain after the tool has ended.
+    std::vector<std::string> lines;
+    for (const std::string& l : Lines(r.err))
+        if (l.rfind("LLVM Profile ", 0) != 0) lines.push_back(l);
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find(InFolder({f.message}, dir.path())[0]), std::string::npos) << r.err;
 }
