@@ -275,25 +275,27 @@ bool WriteOutput(const std::string& path, const unsigned char* data, size_t leng
     for (const Output& o : g_outputs) claimed = claimed || SameOutput(o, exists, st, canonical);
     if (!claimed && !ClaimOutput(path, why)) return false;
 
-    // A file without a name until it is complete, where the file system
-    // offers one: nothing is left beside the target whatever ends the tool.
+    // A file without a name until it is complete, where the file system (and
+    // /proc, to give it one) allows: nothing is left beside the target
+    // whatever ends the tool. Else a named one, removed on the signals.
     const std::string folder = FolderOf(path);
     std::string temp;
     int id = -1;
     int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    const bool anonymous = fd >= 0;
-    if (!anonymous) {
+    bool ok = fd >= 0 && WriteAll(fd, data, length) && fsync(fd) == 0;
+    int error = errno;
+    if (fd >= 0 && ok && !NameAnonymous(fd, folder, &temp, &id)) {
+        close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
         temp = folder + "/.camsched.XXXXXX";
         fd = CreateScratchFile(&temp, &id);
         if (fd < 0) {
             *why = "cannot create a file beside " + path + ": " + Errno(errno);
             return false;
         }
-    }
-    bool ok = WriteAll(fd, data, length) && fsync(fd) == 0;
-    int error = errno;
-    if (ok && anonymous && !NameAnonymous(fd, folder, &temp, &id)) {
-        ok = false;
+        ok = WriteAll(fd, data, length) && fsync(fd) == 0;
         error = errno;
     }
     if (close(fd) != 0 && ok) {
