@@ -12,6 +12,8 @@
 #include <csignal>
 
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "fd_io.h"
@@ -173,12 +175,16 @@ void PrepareProcessFiles() {
 
 std::string DisplayName(const std::string& path) { return path == "-" ? std::string("<stdin>") : path; }
 
-bool ReadInput(const std::string& path, InputKind kind, Secret* data, std::string* why) {
+namespace {
+
+// Opens path ("-": standard input) as an input of kind and hands what it
+// reads to take, a chunk at a time, holding the size and line limits.
+bool ReadChunks(const std::string& path, InputKind kind, const std::function<bool(const unsigned char*, size_t)>& take,
+                std::string* why) {
     const InputLimits& limits = LimitsOf(kind);
     const std::string name = std::string(limits.label) + DisplayName(path);
     const std::string tooLarge =
         name + " is larger than " + std::to_string(limits.maxBytes) + " bytes, the limit for " + limits.what;
-    data->Wipe();
     const bool fromStdin = path == "-";
     if (fromStdin && g_stdinClosed) {
         *why = "cannot read " + name + ": standard input is closed";
@@ -209,7 +215,7 @@ bool ReadInput(const std::string& path, InputKind kind, Secret* data, std::strin
     if (known && S_ISREG(st.st_mode)) Record(st, DisplayName(path));
 
     unsigned char chunk[65536];
-    size_t line = 1, lineLength = 0;
+    size_t total = 0, line = 1, lineLength = 0;
     bool ok = true;
     for (;;) {
         const ssize_t n = read(fd, chunk, sizeof chunk);
@@ -220,27 +226,86 @@ bool ReadInput(const std::string& path, InputKind kind, Secret* data, std::strin
             break;
         }
         if (n == 0) break;
-        if (data->size() + static_cast<size_t>(n) > limits.maxBytes) {
+        total += static_cast<size_t>(n);
+        if (total > limits.maxBytes) {
             *why = tooLarge;
             ok = false;
             break;
         }
-        for (ssize_t i = 0; limits.maxLine && ok && i < n; ++i) {
-            if (chunk[i] == '\n') {
-                ++line;
-                lineLength = 0;
-            } else if (++lineLength > limits.maxLine) {
-                *why = DisplayName(path) + ":" + std::to_string(line) + ": line longer than " +
-                       std::to_string(limits.maxLine) + " bytes, the limit for " + limits.what;
-                ok = false;
+        if (limits.maxLine) {
+            // Line by line with memchr: a log is mostly long lines.
+            const unsigned char* at = chunk;
+            const unsigned char* const end = chunk + n;
+            while (ok && at < end) {
+                const void* nl = std::memchr(at, '\n', static_cast<size_t>(end - at));
+                const unsigned char* stop = nl ? static_cast<const unsigned char*>(nl) : end;
+                lineLength += static_cast<size_t>(stop - at);
+                if (lineLength > limits.maxLine) {
+                    *why = DisplayName(path) + ":" + std::to_string(line) + ": line longer than " +
+                           std::to_string(limits.maxLine) + " bytes, the limit for " + limits.what;
+                    ok = false;
+                } else if (nl) {
+                    ++line;
+                    lineLength = 0;
+                    ++stop;
+                }
+                at = stop;
             }
         }
-        if (!ok) break;
-        data->Append(chunk, static_cast<size_t>(n));
+        if (!ok || !take(chunk, static_cast<size_t>(n))) {
+            ok = false;
+            break;
+        }
     }
     explicit_bzero(chunk, sizeof chunk);
     if (!fromStdin) close(fd);
+    return ok;
+}
+
+}  // namespace
+
+bool ReadInput(const std::string& path, InputKind kind, Secret* data, std::string* why) {
+    data->Wipe();
+    const bool ok = ReadChunks(
+        path, kind,
+        [data](const unsigned char* bytes, size_t length) {
+            data->Append(bytes, length);
+            return true;
+        },
+        why);
     if (!ok) data->Wipe();
+    return ok;
+}
+
+bool ReadInputLines(const std::string& path, InputKind kind,
+                    const std::function<void(std::string_view line, size_t number)>& take, std::string* why) {
+    std::string partial;  // a line that goes on in the next chunk
+    size_t number = 0;
+    const bool ok = ReadChunks(
+        path, kind,
+        [&](const unsigned char* bytes, size_t length) {
+            const char* at = reinterpret_cast<const char*>(bytes);
+            const char* const end = at + length;
+            while (at < end) {
+                const void* nl = std::memchr(at, '\n', static_cast<size_t>(end - at));
+                if (!nl) {
+                    partial.append(at, static_cast<size_t>(end - at));
+                    break;
+                }
+                const char* stop = static_cast<const char*>(nl);
+                if (partial.empty()) {
+                    take(std::string_view(at, static_cast<size_t>(stop - at)), ++number);
+                } else {
+                    partial.append(at, static_cast<size_t>(stop - at));
+                    take(partial, ++number);
+                    partial.clear();
+                }
+                at = stop + 1;
+            }
+            return true;
+        },
+        why);
+    if (ok && !partial.empty()) take(partial, ++number);
     return ok;
 }
 

@@ -7,7 +7,9 @@
 #define CAMSCHED_TOOLS_FILE_IO_H
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "secret.h"
 
@@ -41,6 +43,12 @@ std::string DisplayName(const std::string& path);
 // Reads all of path ("-": standard input) into data. A FIFO, socket, device
 // or folder is refused before anything is read, so none can hang the tool.
 bool ReadInput(const std::string& path, InputKind kind, Secret* data, std::string* why);
+
+// The same checks and limits, read as it comes: take sees each line (without
+// its newline; the last one also when the input does not end in one) and
+// its number from 1, so that memory does not grow with the input.
+bool ReadInputLines(const std::string& path, InputKind kind,
+                    const std::function<void(std::string_view line, size_t number)>& take, std::string* why);
 
 // Records a file that something else reads (the key, the library, a
 // device's configuration) as an input of the run, which no output replaces.
