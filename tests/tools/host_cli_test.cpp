@@ -189,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"sleep 60001", "sleep '60001' is not a number of milliseconds from 0 to 60000"},
         BadLine{"init now", "'init' takes no arguments"}, BadLine{"setprop", "usage: setprop NAME [VALUE]"},
         BadLine{"setprop a b c", "usage: setprop NAME [VALUE]"}, BadLine{"at 5", "at 5 is before the clock (10 ms)"},
-        BadLine{"at 3600001", "at '3600001' is not a time in milliseconds from 0 to 3600000"},
+        BadLine{"at 604800001", "at '604800001' is not a time in milliseconds from 0 to 604800000"},
+        BadLine{"accept 0", "'accept' takes no arguments"},
         BadLine{"every 0 escape", "period '0' is not a number of milliseconds from 1 to 60000"},
         BadLine{"every 60001 escape", "period '60001' is not a number of milliseconds from 1 to 60000"},
         BadLine{"escape 4294967296", "escape count '4294967296' is not a number from 0 to 4294967295"},
@@ -209,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HostScenario, EveryLimitIncludesItsEdge) {
     const Result r = Host({"--check", "-"},
                           "escape 4294967295\nsleep 60000\nevery 60000 escape\nevery 1 escape\nevery off\n"
-                          "at 3600000\nenable 4294967295\nrefuse -2147483648\n");
+                          "at 604800000\nenable 4294967295\nrefuse -2147483648\naccept\n");
     EXPECT_EQ(r.status, 0) << r.err << r.out;
 }
 

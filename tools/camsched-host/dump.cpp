@@ -6,22 +6,23 @@
 
 namespace camsched_tools {
 
-std::string FormatDump(const SessionState& s, const std::string& label) {
+std::string FormatDump(const SessionState& s, const std::string& label, const Clock& clock) {
     std::string out;
     auto line = [&out](const std::string& name, const std::string& value) { out += "  " + name + ": " + value + "\n"; };
     line("initialised", s.initialised ? "yes" : "no");
     line("use switch", !s.useKnown ? "unknown" : s.use ? "on" : "off");
+    static const char kBeforeTheLog[] = "unknown (the log begins mid-session)";
     if (s.level < 0)
-        line("thermal level", "not worked out yet");
+        line("thermal level", s.startUnknown ? kBeforeTheLog : "not worked out yet");
     else
         line("thermal level",
              std::to_string(s.level) + " (configuration entry of level " + std::to_string(s.correction) + ")");
     if (!s.applied) {
-        line("applied", "none");
+        line("applied", s.startUnknown ? kBeforeTheLog : "none");
     } else {
         line("applied", s.appliedScene + " at level " + std::to_string(s.appliedLevel) + " (entry of level " +
                             std::to_string(s.appliedCorrection) + "), sent at " + label + ":" +
-                            std::to_string(s.appliedLine) + " (" + FormatTime(s.appliedAtMs) + ")");
+                            std::to_string(s.appliedLine) + " (" + FormatClock(clock, s.appliedAtMs) + ")");
         const VeloCall& c = s.appliedCall;
         for (size_t i = 0; i < c.ids.size(); ++i) {
             char buf[128];
@@ -36,14 +37,14 @@ std::string FormatDump(const SessionState& s, const std::string& label) {
     } else {
         std::string list;
         for (const auto& b : s.boosts)
-            list += (list.empty() ? "" : ", ") + CommandName(b.first) + " since " + FormatTime(b.second);
+            list += (list.empty() ? "" : ", ") + CommandName(b.first) + " since " + FormatClock(clock, b.second);
         line("active boosts", list);
     }
     if (!s.refused)
         line("last refusal", "none");
     else
         line("last refusal", FormatCall(s.lastRefusal) + " at " + label + ":" + std::to_string(s.lastRefusalLine) +
-                                 " (" + FormatTime(s.lastRefusalMs) + ")");
+                                 " (" + FormatClock(clock, s.lastRefusalMs) + ")");
     return out;
 }
 

@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "device_clock.h"
 #include "state.h"
 
 namespace camsched_tools {
 
-// Lines of "  name: value", each ending in a newline; label names the scenario.
-std::string FormatDump(const SessionState& state, const std::string& label);
+// Lines of "  name: value", each ending in a newline; label names the
+// scenario (or the log), clock writes its times.
+std::string FormatDump(const SessionState& state, const std::string& label, const Clock& clock = Clock());
 
 }  // namespace camsched_tools
 

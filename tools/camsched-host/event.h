@@ -21,6 +21,9 @@ enum class EventKind {
     Warning,      // the host broke the order a camera host keeps
     IdleEscapes,  // periodic escapes that did nothing, counted rather than kept
     End,          // the scenario ran to its end
+    // A device's log only:
+    Start,    // the state the library was in when the session began, known or not
+    Unknown,  // something the log cannot tell, at this point (text says what)
 };
 
 struct Event {
@@ -54,6 +57,13 @@ struct Event {
 
     std::string warning;   // Warning: its name
     bool allowed = false;  // Warning: an "expect warning" line allows it
+
+    // Start: whether the state before is known; if so, the configuration
+    // then applied is call (none when call.ids is empty), of scene, with
+    // level and correction.
+    bool known = true;
+    // A device's log: what it does not tell of this step, call or result.
+    std::string unknown;
 };
 
 }  // namespace camsched_tools

@@ -17,6 +17,7 @@
 #include "bounded.h"
 #include "dump.h"
 #include "expectations.h"
+#include "field_command.h"
 #include "file_io.h"
 #include "labels.h"
 #include "order_warnings.h"
@@ -26,6 +27,7 @@
 #include "schedVeloLimits.h"
 #include "session.h"
 #include "state.h"
+#include "summary.h"
 #include "text_view.h"
 #include "timeline.h"
 #include "trace.h"
@@ -44,6 +46,7 @@ const std::string kFooter =
     "\n"
     "SCENARIO is a file; without one, or with \"-\", the scenario is read from\n"
     "standard input. The whole scenario is checked before its first line runs.\n"
+    "'camsched-host log LOG' reads a device's log instead (log --help).\n"
     "\n"
     "Scenario lines ('#' starts a comment; blank lines are ignored):\n"
     "  init                        InitializeFunc\n"
@@ -60,6 +63,8 @@ const std::string kFooter =
     "  setprop NAME [VALUE]        set a system property; without VALUE, unset it\n"
     "  refuse CODE                 the Velo service answers its next call with\n"
     "                              CODE (non-zero) instead of accepting it\n"
+    "  accept                      it accepts its next call: a refuse line after\n"
+    "                              it is for the call after that\n"
     "  sleep MS                    advance the clock by MS (at most 60000)\n"
     "  at MS                       advance the clock to MS after the start\n"
     "  every MS escape             from now on, an escape every MS of the clock\n"
@@ -87,6 +92,29 @@ const std::string kFooter =
     "failed; 2 bad options, a bad or unreadable scenario, a library that cannot\n"
     "be loaded, a property that cannot be set or an output that cannot be\n"
     "written; 3 an init failed and no expectation checked its result.\n";
+
+const char kLogSummary[] =
+    "Reads a device's log (adb logcat output) into the session the library's lines tell, and shows it as a\n"
+    "scenario's run is shown; writes it as a scenario for the desk, or replays it against another configuration.";
+
+const std::string kLogFooter =
+    "\n"
+    "LOG is adb logcat output in any of its formats: threadtime (the default),\n"
+    "brief, time, tag and long, with -v year, epoch or monotonic times, usec or\n"
+    "nsec fractions, a zone, uid or colour. Lines of other tags are skipped and\n"
+    "counted. Each process's lines are its own sessions, and each new load of\n"
+    "the configuration begins another; --list shows them, --session or --pid\n"
+    "chooses one (a log with one session needs neither).\n"
+    "\n"
+    "What the log cannot tell is shown as such: an escape that did nothing\n"
+    "logs nothing, a refusal's code shows only for a configuration request,\n"
+    "the host's scene and duration only where a line names them, and what a\n"
+    "log that begins mid-session had applied before it.\n"
+    "\n"
+    "Exit status: 0 the session was read (and, with --what-if, no request would\n"
+    "change); 1 with --what-if, a request would change; 2 trouble: bad options,\n"
+    "an input that cannot be read, a log with no line of the library, a session\n"
+    "not chosen, an output that cannot be written.\n";
 
 std::string DefaultLibrary() {
     char self[PATH_MAX] = {0};
@@ -121,28 +149,6 @@ struct Options {
     bool realTime = false;
 };
 
-std::string Trimmed(const std::string& s) { return s.substr(s.find_first_not_of(' ')); }
-
-void Summary(const Session& session, const ExpectationChecker& checker) {
-    const SessionState& s = session.State();
-    std::printf("\nsummary: requests sent %zu, refused %zu (events %zu, configurations %zu, releases %zu)\n", s.sent,
-                s.refusedCount, s.events, s.configurations, s.releases);
-    if (s.applied)
-        std::printf("applied configuration: %s (sent at %s:%d)\n", FormatSettings(s.appliedCall).c_str(),
-                    session.label.c_str(), s.appliedLine);
-    else
-        std::printf("applied configuration: none\n");
-    std::string boosts;
-    for (const auto& b : s.boosts)
-        boosts += (boosts.empty() ? "" : ", ") + std::to_string(b.first) + " (sent at " + session.label + ":" +
-                  std::to_string(s.boostLines.at(b.first)) + ")";
-    std::printf("active boosts: %s\n", boosts.empty() ? "none" : boosts.c_str());
-    std::printf("order warnings: %zu\n", s.unexpectedWarnings);
-    std::printf("expectations: %zu checked, %zu failed\n", checker.Checked(), checker.Failed());
-    std::printf("state at the end (%s):\n%s", Trimmed(FormatTime(s.timeMs)).c_str(),
-                FormatDump(s, session.label).c_str());
-}
-
 }  // namespace
 
 int Run(int argc, char** argv) {
@@ -173,10 +179,31 @@ int Run(int argc, char** argv) {
     app.set_version_flag("--version", VersionText());
     app.add_option("scenario", o.scenario, "scenario file, or - for standard input")->type_name("SCENARIO");
     app.footer(kFooter);
+
+    FieldCommand field;
+    CLI::App* log = app.add_subcommand("log", kLogSummary);
+    log->fallthrough();
+    log->add_option("--config", field.config,
+                    "the device's configuration (plain, or sealed with --key): fills each request's settings where "
+                    "the log has no load of its own")
+        ->type_name("FILE");
+    log->add_option("--pid", field.pid, "the session of this process")->type_name("PID");
+    log->add_option("--session", field.session, "session N, as --list numbers them")->type_name("N");
+    log->add_flag("--list", field.list, "list the log's sessions and stop");
+    log->add_option("--to-scenario", field.toScenario,
+                    "write the session as a scenario that replays it on the desk, with what the device did as "
+                    "expectations")
+        ->type_name("FILE");
+    log->add_option("--what-if", field.whatIf,
+                    "replay the session's calls against this configuration and show every request that would change")
+        ->type_name("OTHER.xml");
+    log->add_flag("--json", field.json, "with --what-if: the changes as one JSON document on standard output");
+    log->add_option("log", field.log, "the device's log, or - for standard input")->type_name("LOG");
+    log->footer(kLogFooter);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        std::fputs(app.help().c_str(), stdout);
+        std::fputs((log->parsed() ? log->help() : app.help()).c_str(), stdout);
         return kOk;
     } catch (const CLI::CallForVersion&) {
         std::printf("%s\n", VersionText().c_str());
@@ -186,8 +213,24 @@ int Run(int argc, char** argv) {
         return kTrouble;
     }
     if (o.lib.empty()) o.lib = DefaultLibrary();
-    if (!o.deviceRoot.empty()) setenv("CAMSCHED_DEVICE_ROOT", o.deviceRoot.c_str(), 1);
     if (!o.key.empty()) setenv("CAMSCHED_KEY_FILE", o.key.c_str(), 1);
+    if (log->parsed()) {
+        if (!o.deviceRoot.empty() || !o.properties.empty() || o.realTime || o.scenario != "-") {
+            std::fprintf(stderr,
+                         "camsched-host: --device-root, --properties, --real-time and a scenario are for running a "
+                         "scenario, not for a log\nTry 'camsched-host log --help'.\n");
+            return kTrouble;
+        }
+        field.havePid = log->count("--pid") > 0;
+        field.lib = o.lib;
+        field.trace = o.trace;
+        field.timeline = o.timeline;
+        field.noLog = o.noLog;
+        field.briefInit = o.briefInit;
+        field.check = o.check;
+        return RunFieldCommand(field);
+    }
+    if (!o.deviceRoot.empty()) setenv("CAMSCHED_DEVICE_ROOT", o.deviceRoot.c_str(), 1);
     if (o.trace == "-" && o.timeline == "-") {
         std::fprintf(stderr, "camsched-host: only one of --trace and --timeline can go to standard output\n");
         return kTrouble;
@@ -241,10 +284,11 @@ int Run(int argc, char** argv) {
         ran = runner.Run();
         initFailed = runner.InitFailed();
     }
-    if (!outputTaken) Summary(session, checker);
+    if (!outputTaken) PrintSummary(session, &checker);
 
     int status = kOk;
-    for (const auto& output : {std::make_pair(&o.trace, TraceJson), std::make_pair(&o.timeline, TimelineSvg)}) {
+    const auto timeline = [](const Session& s) { return TimelineSvg(s); };
+    for (const auto& output : {std::make_pair(&o.trace, +TraceJson), std::make_pair(&o.timeline, +timeline)}) {
         if (output.first->empty() || WriteOutput(*output.first, output.second(session), &why)) continue;
         std::fflush(stdout);
         std::fprintf(stderr, "camsched-host: %s\n", why.c_str());

@@ -12,11 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "library_lines.h"
 #include "log_sink.h"
 #include "order_warnings.h"
 #include "scene_names.h"
-#include "schedVeloLogMatch.h"
-#include "schedVeloLogMessages.h"
 #include "schedVeloVocabulary.h"
 
 namespace camsched_tools {
@@ -117,21 +116,14 @@ void Runner::OnLog(int priority, const std::string& tag, const std::string& mess
     e.text = message;
     Record(std::move(e));
 
-    // The level the library works out for a request shows in its lookup line:
-    // function, line, scene, the level asked, the level of the entry used, ...
-    std::vector<std::string> f;
-    if (tag == ZrVeloSched::kLogTag && (ZrVeloSched::MatchLogMessage(ZrVeloSched::kLogLookup, message, &f) ||
-                                        ZrVeloSched::MatchLogMessage(ZrVeloSched::kLogLookupSetting, message, &f))) {
-        const int level = std::atoi(f[3].c_str());
-        const int correction = std::atoi(f[4].c_str());
-        if (level != m_level || correction != m_correction) {
-            m_level = level;
-            m_correction = correction;
-            Event l = At(EventKind::Level);
-            l.level = level;
-            l.correction = correction;
-            Record(std::move(l));
-        }
+    int level = -1, correction = -1;
+    if (LevelsOfLogLine(tag, message, &level, &correction) && (level != m_level || correction != m_correction)) {
+        m_level = level;
+        m_correction = correction;
+        Event l = At(EventKind::Level);
+        l.level = level;
+        l.correction = correction;
+        Record(std::move(l));
     }
 }
 

@@ -16,7 +16,8 @@ namespace camsched_tools {
 namespace {
 
 constexpr uint32_t kMaxSleepMs = 60000;
-constexpr uint64_t kMaxClockMs = 3600ull * 1000;  // one hour
+// A week: a device's log replayed on the desk keeps its own times.
+constexpr uint64_t kMaxClockMs = 7ull * 24 * 3600 * 1000;
 
 std::string Trim(const std::string& s) {
     const char* blanks = " \t\r\n";
@@ -118,6 +119,13 @@ public:
             step->code = static_cast<int32_t>(v);
             return true;
         }
+        if (cmd == "accept") {
+            // Queued like a refusal, so that a refusal after it reaches a later call.
+            if (w.size() != 1) return Fail("'accept' takes no arguments");
+            step->kind = StepKind::Refuse;
+            step->code = 0;
+            return true;
+        }
         if (cmd == "sleep") {
             long long v = 0;
             if (w.size() != 2) return Fail("usage: sleep MILLISECONDS");
@@ -171,9 +179,10 @@ public:
             if (w.size() == 3) step->propValue = w[2];
             return true;
         }
-        return Fail("unknown command '" + cmd +
-                    "' (expected init, uninit, use, enable, disable, escape, setprop, refuse, sleep, at, every, dump "
-                    "or expect)");
+        return Fail(
+            "unknown command '" + cmd +
+            "' (expected init, uninit, use, enable, disable, escape, setprop, refuse, accept, sleep, at, every, "
+            "dump or expect)");
     }
 
 private:

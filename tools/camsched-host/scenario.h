@@ -41,7 +41,7 @@ struct Step {
     uint32_t count = 0;    // Escape
     std::string propName;  // SetProp; an empty value unsets
     std::string propValue;
-    int32_t code = 0;      // Refuse
+    int32_t code = 0;      // Refuse: the answer queued, 0 for an "accept" line
     uint32_t sleepMs = 0;  // Sleep
     uint64_t atMs = 0;     // At: the clock's new reading
     uint32_t everyMs = 0;  // Every: the period, 0 stops the periodic escape

@@ -73,10 +73,19 @@ Series BuildSeries(const Session& session) {
                 }
                 break;
             }
+            case EventKind::Start:
+                // A configuration the session begins with, carried from before.
+                if (e.known && !e.call.ids.empty()) {
+                    for (size_t i = 0; i < e.call.ids.size() && i < e.call.values.size(); ++i)
+                        if (e.call.ids[i] != ZrVeloSched::kTagDuration) current[e.call.ids[i]] = e.call.values[i];
+                    for (const auto& kv : current) s.tags[kv.first].push_back(Point{e.timeMs, true, kv.second});
+                }
+                break;
             case EventKind::Log:
             case EventKind::IdleEscapes:
             case EventKind::UseSwitch:
             case EventKind::End:
+            case EventKind::Unknown:
                 break;
         }
     }

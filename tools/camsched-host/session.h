@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "device_clock.h"
 #include "event.h"
 #include "scenario.h"
 #include "state.h"
@@ -27,8 +28,9 @@ public:
 
 class Session {
 public:
-    std::string label;  // the scenario as named on the command line
+    std::string label;  // the scenario (or the device's log) as named on the command line
     std::vector<Step> steps;
+    Clock clock;  // how its times read: the virtual clock, or a device's
 
     // Appends e, folds it into the state and tells every listener. An event a
     // listener adds meanwhile comes next, once all have seen this one.

@@ -50,10 +50,14 @@ void SessionState::Apply(const Event& e) {
                 }
             } else if (c.IsRelease()) {
                 ++releases;
-                if (c.Accepted()) applied = false;
+                if (c.Accepted()) {
+                    applied = false;
+                    startUnknown = false;
+                }
             } else {
                 ++configurations;
                 if (c.Accepted()) {
+                    startUnknown = false;
                     applied = true;
                     appliedScene = lastConfiguredScene;
                     appliedLevel = level;
@@ -69,9 +73,22 @@ void SessionState::Apply(const Event& e) {
             if (!e.allowed) ++unexpectedWarnings;
             if (e.warning == kEscapeWithoutScene) escapeWarned = true;
             break;
+        case EventKind::Start:
+            startUnknown = !e.known;
+            if (e.known && !e.call.ids.empty()) {
+                applied = true;
+                appliedScene = e.scene;
+                appliedLevel = level = e.level;
+                appliedCorrection = correction = e.correction;
+                appliedCall = e.call;
+                appliedAtMs = e.timeMs;
+                appliedLine = e.line;
+            }
+            break;
         case EventKind::Log:
         case EventKind::IdleEscapes:
         case EventKind::End:
+        case EventKind::Unknown:
             break;
     }
 }

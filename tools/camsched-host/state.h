@@ -20,6 +20,9 @@ struct SessionState {
     int correction = -1;
 
     bool applied = false;  // an accepted configuration not released since
+    // A device's log that begins mid-session: what was applied before it, the
+    // level and the boosts are not known until the log shows them.
+    bool startUnknown = false;
     std::string appliedScene;
     int appliedLevel = -1, appliedCorrection = -1;
     VeloCall appliedCall;

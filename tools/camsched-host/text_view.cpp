@@ -11,7 +11,7 @@
 namespace camsched_tools {
 
 void TextView::Print(const Event& e, const std::string& text) {
-    const std::string line = "[" + FormatTime(e.timeMs) + "] " + text;
+    const std::string line = "[" + FormatClock(m_clock, e.timeMs) + "] " + text;
     if (m_holding)
         m_held.push_back(line);
     else
@@ -35,6 +35,7 @@ void TextView::Flush() {
 }
 
 void TextView::OnEvent(const Session& session, const Event& e) {
+    m_clock = session.clock;
     if (m_options.quiet) {
         if (e.kind == EventKind::Warning && !e.allowed)
             std::fprintf(m_options.warnings, "%s:%d: warning: %s\n", session.label.c_str(), e.line, e.text.c_str());
@@ -47,15 +48,15 @@ void TextView::OnEvent(const Session& session, const Event& e) {
                 m_holding = true;
                 m_heldMatters = false;
             } else if (m_quietEscapes) {
-                std::printf("[%s]   (%zu periodic escapes with nothing to do)\n", FormatTime(e.timeMs).c_str(),
-                            m_quietEscapes);
+                std::printf("[%s]   (%zu periodic escapes with nothing to do)\n",
+                            FormatClock(m_clock, e.timeMs).c_str(), m_quietEscapes);
                 m_quietEscapes = 0;
             }
             Print(e, "[" + session.label + ":" + std::to_string(e.line) + "] " + e.text);
             m_folding = m_options.briefInit && e.what == StepKind::Init;
             m_folded = 0;
             if (e.what == StepKind::Dump) {
-                const std::string dump = FormatDump(session.State(), session.label);
+                const std::string dump = FormatDump(session.State(), session.label, session.clock);
                 for (size_t at = 0, nl; (nl = dump.find('\n', at)) != std::string::npos; at = nl + 1)
                     Print(e, dump.substr(at, nl - at));
             }
@@ -93,8 +94,8 @@ void TextView::OnEvent(const Session& session, const Event& e) {
             break;
         case EventKind::End:
             if (m_quietEscapes) {
-                std::printf("[%s]   (%zu periodic escapes with nothing to do)\n", FormatTime(e.timeMs).c_str(),
-                            m_quietEscapes);
+                std::printf("[%s]   (%zu periodic escapes with nothing to do)\n",
+                            FormatClock(m_clock, e.timeMs).c_str(), m_quietEscapes);
                 m_quietEscapes = 0;
             }
             break;
@@ -103,7 +104,17 @@ void TextView::OnEvent(const Session& session, const Event& e) {
             break;
         case EventKind::UseSwitch:
             break;
+        case EventKind::Start:
+            Print(e, "  start: " + e.text);
+            break;
+        case EventKind::Unknown:
+            m_heldMatters = true;
+            Print(e, "  unknown: " + e.text);
+            break;
     }
+    // What a device's log leaves out of a step, a call or a result, under it.
+    if (!e.unknown.empty() && e.kind != EventKind::Unknown && (e.kind != EventKind::Log || m_options.printLog))
+        Print(e, "    (not in the log: " + e.unknown + ")");
 }
 
 }  // namespace camsched_tools

@@ -28,6 +28,7 @@ private:
     void Flush();
 
     TextOptions m_options;
+    Clock m_clock;
     bool m_folding = false;
     size_t m_folded = 0;
     // A periodic escape is shown only when it did something.

@@ -100,11 +100,14 @@ std::string StepPath(const Canvas& c, const std::vector<Point>& points, double t
 
 }  // namespace
 
-std::string TimelineSvg(const Session& session) {
-    const Series s = BuildSeries(session);
-    Canvas c(s.endMs);
+namespace {
+
+// One session's panels from top down, on a time axis of endMs; returns the
+// picture's text and leaves bottom below it.
+std::string Panels(const Session& session, const Series& s, uint64_t endMs, double top, double* bottom) {
+    Canvas c(endMs);
     std::string& b = c.body;
-    double y = 44;
+    double y = top;
     const double plotTop = y;
 
     // Scenes and boosts, one lane per name.
@@ -218,13 +221,13 @@ std::string TimelineSvg(const Session& session) {
          "\" stroke=\"#000000\"/>\n";
     for (uint64_t t = 0; t <= c.End(); t += step) {
         char label[32];
-        std::snprintf(label, sizeof label, step < 1000 ? "%.1f" : "%.0f", static_cast<double>(t) / 1000.0);
+        std::snprintf(label, sizeof label, "%s", FormatTick(session.clock, t, step).c_str());
         b += "<line x1=\"" + Num(c.X(t)) + "\" x2=\"" + Num(c.X(t)) + "\" y1=\"" + Num(y) + "\" y2=\"" + Num(y + 5) +
              "\" stroke=\"#000000\"/><text x=\"" + Num(c.X(t)) + "\" y=\"" + Num(y + 18) +
              "\" class=\"tick\" text-anchor=\"middle\">" + label + "</text>\n";
     }
     b += "<text x=\"" + Num(kLeft + kPlotW / 2.0) + "\" y=\"" + Num(y + 36) +
-         "\" class=\"label\" text-anchor=\"middle\">time (s)</text>\n";
+         "\" class=\"label\" text-anchor=\"middle\">" + Esc(AxisTitle(session.clock, c.End())) + "</text>\n";
     b += "</g>\n";
 
     // Legend of the marks.
@@ -238,7 +241,24 @@ std::string TimelineSvg(const Session& session) {
              "\" class=\"legend\">" + legend[k] + "</text>\n";
         lx += 230;
     }
-    const int height = static_cast<int>(y + 16);
+    *bottom = y + 16;
+    return b;
+}
+
+}  // namespace
+
+std::string TimelineSvg(const Session& session, const Session* second) {
+    const Series s = BuildSeries(session);
+    const Series other = second ? BuildSeries(*second) : Series();
+    const uint64_t endMs = std::max(s.endMs, other.endMs);
+    double bottom = 0;
+    std::string b = Panels(session, s, endMs, 44, &bottom);
+    if (second) {
+        b += "<text x=\"10\" y=\"" + Num(bottom + 24) + "\" class=\"title\" font-size=\"15\">replayed against " +
+             Esc(second->label) + "</text>\n";
+        b += Panels(*second, other, endMs, bottom + 44, &bottom);
+    }
+    const int height = static_cast<int>(bottom);
 
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kWidth) + "\" height=\"" +

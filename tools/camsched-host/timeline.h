@@ -10,7 +10,8 @@
 
 namespace camsched_tools {
 
-std::string TimelineSvg(const Session& session);
+// second: another run of the same calls (a what-if), drawn below on the same axis.
+std::string TimelineSvg(const Session& session, const Session* second = nullptr);
 
 }  // namespace camsched_tools
 

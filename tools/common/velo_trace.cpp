@@ -9,7 +9,7 @@
 namespace camsched_tools {
 
 bool VeloCall::IsRelease() const {
-    return !isEvent && ids.size() == values.size() &&
+    return !isEvent && settingsKnown && ids.size() == values.size() &&
            ZrVeloSched::IsReleaseRequest(static_cast<int>(ids.size()), ids.data(), values.data());
 }
 
@@ -47,9 +47,11 @@ std::string FormatCall(const VeloCall& call) {
     } else {
         s = call.IsRelease() ? "release " : "config ";
         if (call.first != ZrVeloSched::kConfigType) s += "type " + std::to_string(call.first) + ' ';
-        s += FormatSettings(call);
+        s += call.settingsKnown ? FormatSettings(call) : "(settings not in the log)";
     }
-    s += call.Accepted() ? " -> accepted" : " -> refused (" + std::to_string(call.result) + ")";
+    s += call.Accepted()  ? " -> accepted"
+         : call.codeKnown ? " -> refused (" + std::to_string(call.result) + ")"
+                          : " -> refused (code not in the log)";
     return s;
 }
 
