@@ -45,7 +45,13 @@ void LogCapture::Record(int priority, const char* tag, const char* message) {
     if (!self) return;
     LogLine l = ParseLogLine(priority, tag, message);
     std::lock_guard<std::mutex> lock(self->m_mutex);
+    if (self->m_tape) self->m_tape->push_back(l);
     self->m_lines.push_back(std::move(l));
+}
+
+void LogCapture::Keep(std::vector<LogLine>* tape) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_tape = tape;
 }
 
 std::vector<LogLine> LogCapture::Lines() const {

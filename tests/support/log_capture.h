@@ -30,6 +30,8 @@ public:
     std::vector<LogLine> Lines() const;
     std::vector<LogLine> Lines(const std::string& tag) const;
     void Clear();
+    // Every line from now on is also appended to tape, whatever Clear drops.
+    void Keep(std::vector<LogLine>* tape);
 
     // Lines of this function with exactly this text, optionally at a priority (0: any).
     size_t Count(const std::string& function, const std::string& text, int priority = 0) const;
@@ -44,6 +46,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<LogLine> m_lines;
+    std::vector<LogLine>* m_tape = nullptr;
 };
 
 LogLine ParseLogLine(int priority, const std::string& tag, const std::string& message);

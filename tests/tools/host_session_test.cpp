@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host_run.h"
+#include "picture.h"
 #include "process.h"
 #include "tool_output.h"
 
@@ -315,28 +316,6 @@ TEST(HostTrace, MarksRefusalsAndWarnings) {
     EXPECT_EQ(t.instants.count("warning: uninit-while-applied"), 1u);
     // Still applied at the end: the counters end on the requested values.
     EXPECT_EQ(t.counters.at("VELO_TAG_GPU_MIN").back().second, 350);
-}
-
-// rsvg-convert is a program of the build machine: it runs without the
-// emulator that starts the target's programs.
-int Render(const std::string& svg, const std::string& png) {
-    const std::string command = "rsvg-convert -o '" + png + "' '" + svg + "'";
-    return std::system(command.c_str());
-}
-
-// Width and height from the PNG signature and IHDR chunk.
-bool PngSize(const std::string& path, unsigned* width, unsigned* height) {
-    const std::string data = ReadText(path);
-    if (data.size() < 24 || data.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || data.compare(12, 4, "IHDR") != 0)
-        return false;
-    auto be32 = [&data](size_t at) {
-        unsigned v = 0;
-        for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(data[at + i]);
-        return v;
-    };
-    *width = be32(16);
-    *height = be32(20);
-    return true;
 }
 
 TEST(HostTimeline, RendersTheExampleSession) {

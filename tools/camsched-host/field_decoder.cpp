@@ -329,7 +329,6 @@ bool ProcessDecoder::Continues(Msg id) const {
 }
 
 void ProcessDecoder::Start(Msg id, size_t number, uint64_t ms) {
-    m_call = Call();
     m_call.info.line = number;
     m_call.info.timeMs = ms;
     const Cat cat = CategoryOf(id);
@@ -816,7 +815,12 @@ void ProcessDecoder::Finish(bool complete) {
     Add(std::move(step));
     for (Event& e : m_call.body) Add(std::move(e));
     m_session->calls.push_back(std::move(info));
+    // The next call starts afresh, in the room this one's lines took.
+    std::vector<Event> room;
+    room.swap(m_call.body);
+    room.clear();
     m_call = Call();
+    m_call.body.swap(room);
 }
 
 void ProcessDecoder::Garbled(size_t number) {

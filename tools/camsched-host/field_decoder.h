@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,7 @@ public:
     // The end of the log.
     void Finish();
 
-    std::vector<FieldSession>& Sessions() { return m_sessions; }
+    std::deque<FieldSession>& Sessions() { return m_sessions; }
 
 private:
     enum class Open { None, Load, Enable, Escape, Release, Orphan };
@@ -91,7 +92,7 @@ private:
     const FieldConfig* m_given;
     bool m_hasPid;
     int m_pid;
-    std::vector<FieldSession> m_sessions;
+    std::deque<FieldSession> m_sessions;  // stable: m_session points into it
     FieldSession* m_session = nullptr;
     SessionState m_state;  // the open session's, for what the next one is carried
     FieldConfig m_known;   // the configuration in force: the last load's, else the given one

@@ -155,9 +155,10 @@ FieldLog FieldLogReader::Finish() {
     std::map<const FieldSession*, int> numbers;
     for (size_t i = 0; i < order.size(); ++i) numbers[order[i].second] = static_cast<int>(i + 1);
     for (auto& kv : m_processes) {
-        std::vector<FieldSession>& list = kv.second->Sessions();
+        std::deque<FieldSession>& list = kv.second->Sessions();
         for (size_t i = 0; i < list.size(); ++i) list[i].follows = i ? numbers[&list[i - 1]] : 0;
     }
+    m_log.sessions.reserve(order.size());
     for (auto& o : order) {
         o.second->number = numbers[o.second];
         m_log.sessions.push_back(std::move(*o.second));

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ struct FieldSession {
     int loads = 0, refusedLoads = 0;
     size_t libraryLines = 0;
 
-    std::vector<Event> events;  // for a Session record, in order
+    std::deque<Event> events;  // for a Session record, in order
     std::vector<FieldCall> calls;
     FieldConfig config;  // what filled its requests' settings
 };

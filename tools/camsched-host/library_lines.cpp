@@ -96,28 +96,51 @@ const std::vector<MessageName> kMessages = {
 
 #undef MESSAGE
 
+// The literal text of a message before its first conversion and after its
+// last one: a line is matched only against messages whose both it holds.
+struct Shape {
+    std::string_view lead, tail;
+};
+
 // The messages a text can be, by the first byte of the literal text after
 // the line's start: most lines are tried against one or two messages.
 class Dispatch {
 public:
     Dispatch() {
         const size_t prefix = std::strlen(kLogPrefixFormat);
+        m_shapes.resize(kMessages.size());
         for (size_t i = 0; i < kMessages.size(); ++i) {
-            const char* text = kMessages[i].format + prefix;
-            const size_t lead = std::strcspn(text, "%");
-            if (lead == 0) {
+            const std::string_view text = kMessages[i].format + prefix;
+            const size_t first = text.find('%');
+            const size_t last = text.rfind('%');
+            Shape& shape = m_shapes[i];
+            shape.lead = text.substr(0, first);
+            // A conversion is two bytes ("%d", "%s"; "%llu" and "%p" read alike for this).
+            if (last != std::string_view::npos) {
+                size_t end = last + 1;
+                while (end < text.size() && text[end] == 'l') ++end;
+                shape.tail = text.substr(end + 1);
+            }
+            if (shape.lead.empty()) {
                 m_anyText.push_back(i);
             } else {
-                m_byFirst[static_cast<unsigned char>(text[0])].push_back(i);
+                m_byFirst[static_cast<unsigned char>(shape.lead[0])].push_back(i);
             }
         }
     }
     const std::vector<size_t>& ByFirst(unsigned char c) const { return m_byFirst[c]; }
     const std::vector<size_t>& AnyText() const { return m_anyText; }
+    bool Fits(size_t i, std::string_view text) const {
+        const Shape& s = m_shapes[i];
+        if (text.size() < s.lead.size() + s.tail.size()) return false;
+        return text.compare(0, s.lead.size(), s.lead) == 0 &&
+               text.compare(text.size() - s.tail.size(), s.tail.size(), s.tail) == 0;
+    }
 
 private:
     std::array<std::vector<size_t>, 256> m_byFirst;
     std::vector<size_t> m_anyText;  // messages that start with a conversion
+    std::vector<Shape> m_shapes;
 };
 
 const Dispatch& TheDispatch() {
@@ -136,10 +159,18 @@ bool ReadLibraryLine(std::string_view message, LibraryLine* line) {
     const size_t gt = message.find(">: ", lt);
     if (gt == std::string_view::npos) return false;
     const std::string_view text = message.substr(gt + 3);
-    const std::string whole(message);
-    std::vector<std::string> fields;
+    const Dispatch& d = TheDispatch();
+    // The matcher takes a string; one buffer serves every line of a thread.
+    thread_local std::string whole;
+    thread_local std::vector<std::string> fields;
+    bool copied = false;
     auto tryAll = [&](const std::vector<size_t>& candidates) {
         for (const size_t i : candidates) {
+            if (!d.Fits(i, text)) continue;
+            if (!copied) {
+                whole.assign(message.data(), message.size());
+                copied = true;
+            }
             if (!MatchLogMessage(kMessages[i].format, whole, &fields)) continue;
             line->id = kMessages[i].id;
             line->function = std::move(fields[0]);
@@ -148,7 +179,6 @@ bool ReadLibraryLine(std::string_view message, LibraryLine* line) {
         }
         return false;
     };
-    const Dispatch& d = TheDispatch();
     if (!text.empty() && tryAll(d.ByFirst(static_cast<unsigned char>(text[0])))) return true;
     return tryAll(d.AnyText());
 }
