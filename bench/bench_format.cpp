@@ -8,6 +8,8 @@
 // Built with CAMSCHED_BENCH_BASELINE, BM_baseline_snprintf_s/<case> is the
 // engine of another revision (scripts/bench.sh BENCH_BASELINE=<rev>) in the
 // same run.
+// With --perf_gate, each snprintf_s case instead makes a fixed number of
+// calls for scripts/perf-gate.sh (bench/perf_gate.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdarg>
@@ -23,6 +25,7 @@
 #include "stb_sprintf.h"
 
 #include "bounded.h"
+#include "perf_gate.h"
 
 #ifdef CAMSCHED_BENCH_BASELINE
 extern "C" int SecBase_snprintf_s(char* dest, size_t destSize, size_t count, const char* format, ...);
@@ -69,6 +72,17 @@ enum Impl { kOurs, kLibc, kStb, kLibcAgain, kFmt, kBaseline, kImpls };
         i = (i + 1) & (kValues - 1); \
     }
 
+// The same loop for the instruction-count gate: n calls, no timing.
+#define CALLS_LOOP(n, body)          \
+    char b[kBufSize];                \
+    int i = 0;                       \
+    for (long k = 0; k < (n); ++k) { \
+        int r = body;                \
+        benchmark::DoNotOptimize(r); \
+        benchmark::ClobberMemory();  \
+        i = (i + 1) & (kValues - 1); \
+    }
+
 #define FORMAT_CASE(name, printfFormat, fmtFormat, ...)                                          \
     template <int I>                                                                             \
     void name(benchmark::State& state) {                                                         \
@@ -85,6 +99,11 @@ enum Impl { kOurs, kLibc, kStb, kLibcAgain, kFmt, kBaseline, kImpls };
         } else {                                                                                 \
             CASE_LOOP(BASELINE_CALL(b, f, __VA_ARGS__))                                          \
         }                                                                                        \
+    }                                                                                            \
+    void name##Calls(long n) {                                                                   \
+        const char* f = printfFormat;                                                            \
+        benchmark::DoNotOptimize(f);                                                             \
+        CALLS_LOOP(n, snprintf_s(b, kBufSize, kBufSize - 1, f, __VA_ARGS__))                     \
     }
 
 // What format_to_n leaves to its caller: the terminating NUL and a count.
@@ -120,6 +139,12 @@ void WideString(benchmark::State& state) {
     } else {
         CASE_LOOP(BASELINE_CALL(b, f, kWide + (i & 0)))
     }
+}
+
+void WideStringCalls(long n) {
+    const char* f = "%ls";
+    benchmark::DoNotOptimize(f);
+    CALLS_LOOP(n, snprintf_s(b, kBufSize, kBufSize - 1, f, kWide + (i & 0)))
 }
 
 // Floors for the floating-point case, which every implementation that hands
@@ -181,12 +206,17 @@ struct Case {
     const char* name;
     bool narrowOnly;  // no {fmt} or stb_sprintf peer
     void (*fn[kImpls])(benchmark::State&);
+    void (*calls)(long);  // snprintf_s, n times, for the gate
 };
 
-#define CASE(name, narrowOnly)                                                                                     \
-    {                                                                                                              \
-#name, narrowOnly, { name<kOurs>, name<kLibc>, name<kStb>, name<kLibcAgain>, name<kFmt>, name<kBaseline> } \
+// clang-format reads the template arguments here as comparisons.
+// clang-format off
+#define CASE(name, narrowOnly)                                                                              \
+    {                                                                                                       \
+        #name, narrowOnly,                                                                                  \
+        {name<kOurs>, name<kLibc>, name<kStb>, name<kLibcAgain>, name<kFmt>, name<kBaseline>}, name##Calls \
     }
+// clang-format on
 const Case kCases[] = {CASE(LogLine, false),  CASE(HexFlagsWidth, false), CASE(Int, false),
                        CASE(LongLong, false), CASE(HexAltLeft, false),    CASE(String40, false),
                        CASE(Pointer, false),  CASE(Fixed2, false),        CASE(Exp, false),
@@ -199,6 +229,11 @@ int main(int argc, char** argv) {
     // 1.0 is the noise of the run.
     static const char* const families[kImpls] = {"BM_snprintf_s",     "BM_snprintf",        "BM_stbsp_snprintf",
                                                  "BM_snprintf_again", "BM_fmt_format_to_n", "BM_baseline_snprintf_s"};
+    if (perf_gate::Requested(argc, argv)) {
+        // A multiple of the eight argument values, so every value counts alike.
+        for (const Case& c : kCases) perf_gate::Measure(std::string(families[kOurs]) + "/" + c.name, 800, c.calls);
+        return 0;
+    }
     for (const Case& c : kCases) {
         for (int k = 0; k < kImpls; ++k) {
             if ((c.narrowOnly && (k == kStb || k == kFmt))) {
