@@ -12,6 +12,7 @@
 #define SecFloatPrepare SecBase_SecFloatPrepare
 #define SecFloatRelease SecBase_SecFloatRelease
 #define secFormatTable SecBase_secFormatTable
+#define secDigitPairs SecBase_secDigitPairs
 #define memcpy_s SecBase_memcpy_s
 #define memset_s SecBase_memset_s
 #define memcpy_sOptAsm SecBase_memcpy_sOptAsm

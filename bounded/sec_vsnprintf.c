@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "bounded.h"
+#include "sec_digit_pairs.h"
 #include "sec_format_internal.h"
 
 /* Narrow text of this length or more goes out with one block copy; shorter
@@ -23,12 +24,6 @@
 
 static const char secLowerDigits[] = "0123456789abcdefx";
 static const char secUpperDigits[] = "0123456789ABCDEFX";
-
-/* "00" to "99": two decimal digits per division. */
-static const char secDigitPairs[201] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 /* The bit of each flag character, indexed from ' ': a lookup rather than a
  * chain of tests, whose branches the compiler lays out of the loop. Only
