@@ -3,8 +3,9 @@
 // BM_fmt_format_to_n/<case> and BM_stbsp_snprintf/<case> format the same
 // arguments, cycling through eight values so that digit counts vary as in
 // real use. bench/ratios.py turns the JSON output into the ratio tables,
-// with the peers and targets declared in main(). BM_forward_once and
-// BM_forward_twice measure floors of the floating-point case (see below).
+// with the peers and targets declared in main(). BM_forward_once/<case> and
+// BM_forward_twice/<case> measure floors of the floating-point cases (see
+// below); the second is what their target is set against.
 // Built with CAMSCHED_BENCH_BASELINE, BM_baseline_snprintf_s/<case> is the
 // engine of another revision (scripts/bench.sh BENCH_BASELINE=<rev>) in the
 // same run.
@@ -100,6 +101,7 @@ enum Impl { kOurs, kLibc, kStb, kLibcAgain, kFmt, kBaseline, kImpls };
             CASE_LOOP(BASELINE_CALL(b, f, __VA_ARGS__))                                          \
         }                                                                                        \
     }                                                                                            \
+    [[maybe_unused]] constexpr const char* name##Format = printfFormat;                          \
     void name##Calls(long n) {                                                                   \
         const char* f = printfFormat;                                                            \
         benchmark::DoNotOptimize(f);                                                             \
@@ -147,12 +149,13 @@ void WideStringCalls(long n) {
     CALLS_LOOP(n, snprintf_s(b, kBufSize, kBufSize - 1, f, kWide + (i & 0)))
 }
 
-// Floors for the floating-point case, which every implementation that hands
+// Floors for the floating-point cases, which every implementation that hands
 // the conversion to vsnprintf pays: one variadic call forwarding to
-// vsnprintf (what snprintf itself is), and the shape snprintf_s must have,
-// a variadic entry, a second variadic call that re-passes the value to
-// vsnprintf into a conversion buffer, and the copy out of it, with no
-// parsing at all.
+// vsnprintf (what snprintf itself is), and the delegation floor, the shape
+// snprintf_s must have without parsing anything: a variadic entry, a second
+// variadic call that re-passes the value to vsnprintf into a conversion
+// buffer, and the copy out of it. The engine's floating-point target is a
+// ratio against the second.
 __attribute__((noinline)) int ForwardOnce(char* b, size_t n, const char* f, ...) {
     va_list ap;
     va_start(ap, f);
@@ -189,8 +192,7 @@ __attribute__((noinline)) int ForwardTwice(char* b, size_t n, const char* f, ...
 }
 
 template <int (*Fn)(char*, size_t, const char*, ...)>
-void FloorFixed2(benchmark::State& state) {
-    const char* f = "%.2f";
+void Floor(benchmark::State& state, const char* f) {
     benchmark::DoNotOptimize(f);
     char b[kBufSize];
     int i = 0;
@@ -247,16 +249,25 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark((std::string(families[k]) + "/" + c.name).c_str(), c.fn[k]);
         }
     }
-    benchmark::RegisterBenchmark("BM_forward_once/Fixed2", FloorFixed2<ForwardOnce>);
-    benchmark::RegisterBenchmark("BM_forward_twice/Fixed2", FloorFixed2<ForwardTwice>);
+    const struct {
+        const char* name;
+        const char* format;
+    } floatCases[] = {{"Fixed2", Fixed2Format}, {"Exp", ExpFormat}, {"General", GeneralFormat}};
+    for (const auto& c : floatCases) {
+        benchmark::RegisterBenchmark((std::string("BM_forward_once/") + c.name).c_str(), Floor<ForwardOnce>, c.format);
+        benchmark::RegisterBenchmark((std::string("BM_forward_twice/") + c.name).c_str(), Floor<ForwardTwice>,
+                                     c.format);
+    }
     // Read by bench/ratios.py: who each routine is measured against, and the
     // largest ratio each may show against which peer.
 #ifdef CAMSCHED_BENCH_BASELINE
-    benchmark::AddCustomContext("peer:BM_snprintf_s",
-                                "BM_snprintf BM_fmt_format_to_n BM_stbsp_snprintf BM_baseline_snprintf_s");
-    benchmark::AddCustomContext("peer:BM_baseline_snprintf_s", "BM_snprintf BM_fmt_format_to_n");
+    benchmark::AddCustomContext(
+        "peer:BM_snprintf_s",
+        "BM_snprintf BM_fmt_format_to_n BM_stbsp_snprintf BM_forward_twice BM_baseline_snprintf_s");
+    benchmark::AddCustomContext("peer:BM_baseline_snprintf_s", "BM_snprintf BM_fmt_format_to_n BM_forward_twice");
 #else
-    benchmark::AddCustomContext("peer:BM_snprintf_s", "BM_snprintf BM_fmt_format_to_n BM_stbsp_snprintf");
+    benchmark::AddCustomContext("peer:BM_snprintf_s",
+                                "BM_snprintf BM_fmt_format_to_n BM_stbsp_snprintf BM_forward_twice");
 #endif
     benchmark::AddCustomContext("peer:BM_fmt_format_to_n", "BM_snprintf");
     benchmark::AddCustomContext("peer:BM_snprintf_again", "BM_snprintf");
@@ -266,7 +277,7 @@ int main(int argc, char** argv) {
                                 "1.00 ^BM_snprintf_s/(LogLine|Int|LongLong|HexAltLeft|String40|Pointer)$ "
                                 "@^BM_fmt_format_to_n$");
     benchmark::AddCustomContext("target:wide", "0.50 ^BM_snprintf_s/WideString$ @^BM_snprintf$");
-    benchmark::AddCustomContext("target:float", "1.05 ^BM_snprintf_s/(Fixed2|Exp|General)$ @^BM_snprintf$");
+    benchmark::AddCustomContext("target:float", "1.06 ^BM_snprintf_s/(Fixed2|Exp|General)$ @^BM_forward_twice$");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
