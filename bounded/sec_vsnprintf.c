@@ -15,8 +15,9 @@
  *   digits (SecStore...) and the integer argument (SecReadInteger);
  *   integers, characters and strings (SecFormatInteger, SecFormatChar,
  *     SecFormatString), laid out with padding and prefix by SecWriteField;
- *   floating point (SecFormatFloating): the platform's vsnprintf formats
- *     the value by the conversion's own text;
+ *   floating point (SecFormatFloating, SecFormatFloatBuffered): the
+ *     platform's vsnprintf formats the value by the conversion's own text,
+ *     in place or through the conversion buffer;
  *   the fast pre-pass (SecPlainConversion) and SecConvert, by letter;
  *   the parser (SecReadLength, SecParseConversion, SecParse) and the entries.
  */
@@ -490,16 +491,18 @@ SEC_INLINE void SecWriteField(SecWriter *w, const SecConversion *cv)
  * platform takes can describe. */
 SEC_INLINE int SecFloatBufferSize(SecConversion *cv, unsigned char letter)
 {
-    const int longDouble = (cv->flags & SEC_FLAG_LONG_DOUBLE) != 0;
-    if (cv->precision < 0) {
-        cv->precision = 6;
-    } else if (cv->precision == 0 && (letter == 'g' || letter == 'G')) {
-        cv->precision = 1;
+    int precision = cv->precision;
+    if (precision < 0) {
+        precision = 6;
+    } else if (precision == 0 && (letter == 'g' || letter == 'G')) {
+        precision = 1;
     }
-    if (cv->precision > (longDouble ? SEC_LDOUBLE_PRECISION_MAX : SEC_FLOAT_PRECISION_MAX)) {
+    cv->precision = precision;
+    const int longDouble = (cv->flags & SEC_FLAG_LONG_DOUBLE) != 0;
+    if (precision > (longDouble ? SEC_LDOUBLE_PRECISION_MAX : SEC_FLOAT_PRECISION_MAX)) {
         return -1;
     }
-    long long size = (long long)cv->precision + (longDouble ? SEC_LDOUBLE_EXTRA : SEC_FLOAT_EXTRA);
+    long long size = (long long)precision + (longDouble ? SEC_LDOUBLE_EXTRA : SEC_FLOAT_EXTRA);
     /* A field exactly as wide as that size would leave no room for the NUL
      * and be dropped as if it did not fit. */
     if (cv->width >= size) {
@@ -508,10 +511,26 @@ SEC_INLINE int SecFloatBufferSize(SecConversion *cv, unsigned char letter)
     return size > INT_MAX ? -1 : (int)size;
 }
 
-/* The conversion text rebuilt from the parsed fields (see SecFloatText). */
-static SEC_NOINLINE size_t SecRebuildFloatText(char *out, size_t outSize, const SecConversion *cv,
-                                               unsigned char letter)
+/* Writes the conversion text for the platform into out (when it fits in
+ * outSize) and returns its length. It is the text written in the format,
+ * unless the platform would read that differently from the engine: a '*'
+ * whose value digits or a later width replaced (no argument is passed for
+ * it), or "ll" without 'L' or 'q' (glibc then reads a long double where a
+ * double is passed). Those are rebuilt from the parsed fields. */
+static size_t SecFloatText(char *out, size_t outSize, const SecConversion *cv,
+                           const unsigned char *percent, const unsigned char *letter)
 {
+    size_t len = (size_t)(letter - percent) + 1;
+    const int rebuild =
+        cv->starCount != cv->widthFromArg + cv->precisionFromArg ||
+        (cv->flags & (SEC_FLAG_LONGLONG | SEC_FLAG_LONG_DOUBLE)) == SEC_FLAG_LONGLONG;
+    if (!rebuild) {
+        if (len < outSize) {
+            memcpy(out, percent, len);
+            out[len] = '\0';
+        }
+        return len;
+    }
     char text[40];
     char *p = text;
     const unsigned int flags = cv->flags;
@@ -543,35 +562,10 @@ static SEC_NOINLINE size_t SecRebuildFloatText(char *out, size_t outSize, const 
         p += end - d;
     }
     if (flags & SEC_FLAG_LONG_DOUBLE) *p++ = 'L';
-    *p++ = (char)letter;
-    const size_t len = (size_t)(p - text);
+    *p++ = (char)*letter;
+    len = (size_t)(p - text);
     if (len < outSize) {
         memcpy(out, text, len);
-        out[len] = '\0';
-    }
-    return len;
-}
-
-/* Writes the conversion text for the platform into out (when it fits in
- * outSize) and returns its length. It is the text written in the format,
- * unless the platform would read that differently from the engine: a '*'
- * whose value digits or a later width replaced (no argument is passed for
- * it), or "ll" without 'L' or 'q' (glibc then reads a long double where a
- * double is passed). Those are rebuilt from the parsed fields. */
-SEC_INLINE size_t SecFloatText(char *out, size_t outSize, const SecConversion *cv,
-                               const unsigned char *percent, const unsigned char *letter)
-{
-    if (cv->starCount != cv->widthFromArg + cv->precisionFromArg ||
-        (cv->flags & (SEC_FLAG_LONGLONG | SEC_FLAG_LONG_DOUBLE)) == SEC_FLAG_LONGLONG) {
-        return SecRebuildFloatText(out, outSize, cv, *letter);
-    }
-    const size_t len = (size_t)(letter - percent) + 1;
-    if (len < outSize) {
-        if (len <= SEC_SHORT_TEXT_MAX) {
-            SecMoveShort(out, percent, len);
-        } else {
-            memcpy(out, percent, len);
-        }
         out[len] = '\0';
     }
     return len;
@@ -619,58 +613,18 @@ static int SecCallFloat(char *out, size_t size, const char *text, const SecConve
     }
 }
 
-/* e E f F g G. The platform applies width, flags and precision from the
- * conversion's text, and its result goes out as it stands.
- *
- * The usual case, a double by a text without '*', shorter than
- * SEC_TEXT_LOCAL_SIZE, with a result that fits the conversion buffer, is
- * formatted straight into dest: the platform reads the value from a copy
- * of the engine's arguments and writes at most the room left, which is
- * what the bounded writer would keep. Its NUL then lands after the text,
- * inside destSize, where the bounded writer writes nothing: output after
- * the conversion or the finish overwrites it, so it shows only in the bytes
- * after the result's NUL of a call that then fails.
- *
- * Otherwise SecFormatFloat formats into the conversion buffer, or a heap
- * block for a result above SEC_BUFFER_SIZE, by the text in textLocal or a
- * heap copy, and the result goes through the bounded writer. Out of line:
- * its set-up would otherwise crowd the other conversions. The argument is
- * consumed whatever happens, so later conversions meet their own. */
-static SEC_NOINLINE void SecFormatFloating(SecWriter *w, SecConversion *cv, char *buffer,
-                                           const unsigned char *percent,
-                                           const unsigned char *letter, va_list *ap)
+/* A floating-point conversion outside the usual case of SecFormatFloating:
+ * SecFormatFloat formats into the conversion buffer, or a heap block for a
+ * result above SEC_BUFFER_SIZE, by the conversion text in a local buffer or
+ * a heap copy, and the result goes through the bounded writer. Out of line:
+ * rare, and its set-up would crowd the usual case. */
+static SEC_NOINLINE void SecFormatFloatBuffered(SecWriter *w, const SecConversion *cv, char *buffer,
+                                                int size, const unsigned char *percent,
+                                                const unsigned char *letter, va_list *ap)
 {
-    const int longDouble = (cv->flags & SEC_FLAG_LONG_DOUBLE) != 0;
-    const int size = SecFloatBufferSize(cv, *letter);
-    char textLocal[SEC_TEXT_LOCAL_SIZE];
-    size_t len = 0;
-    if (size > 0) {
-        len = SecFloatText(textLocal, sizeof textLocal, cv, percent, letter);
-    }
-    if (size > 0 && size <= SEC_BUFFER_SIZE && len < SEC_TEXT_LOCAL_SIZE && !longDouble &&
-        (cv->widthFromArg | cv->precisionFromArg) == 0) {
-        const ptrdiff_t room = w->end - w->pos;
-        va_list value;
-        va_copy(value, *ap);
-        const int ret =
-            vsnprintf(w->pos, room < size ? (size_t)room : (size_t)size, textLocal, value);
-        va_end(value);
-        (void)va_arg(*ap, double);
-        /* A result of size or more is dropped, as below; size bounds every
-         * double's text, so nothing written here is ever left to stand. */
-        if (ret > 0 && ret < size) {
-            if (ret <= room) {
-                w->pos += ret;
-            } else {
-                w->pos = w->end;
-                w->status = SEC_WRITE_TRUNCATED;
-            }
-        }
-        return;
-    }
     double value = 0.0;
     long double longValue = 0.0L;
-    if (longDouble) {
+    if (cv->flags & SEC_FLAG_LONG_DOUBLE) {
         longValue = va_arg(*ap, long double);
     } else {
         value = va_arg(*ap, double);
@@ -687,8 +641,10 @@ static SEC_NOINLINE void SecFormatFloating(SecWriter *w, SecConversion *cv, char
         }
         out = floatHeap;
     }
+    char textLocal[SEC_TEXT_LOCAL_SIZE];
     char *textHeap = NULL;
     const char *text = textLocal;
+    const size_t len = SecFloatText(textLocal, sizeof textLocal, cv, percent, letter);
     if (len >= SEC_TEXT_LOCAL_SIZE) {
         textHeap = (char *)malloc(len + 1);
         if (textHeap == NULL) {
@@ -706,6 +662,64 @@ static SEC_NOINLINE void SecFormatFloating(SecWriter *w, SecConversion *cv, char
     free(textHeap);
 }
 
+/* The platform's vsnprintf of the next argument, read from a copy of the
+ * engine's own list. Out of line, as no function with a va_copy inlines. */
+static SEC_NOINLINE int SecFormatInPlace(char *out, size_t size, const char *text, va_list *ap)
+{
+    va_list value;
+    va_copy(value, *ap);
+    const int ret = vsnprintf(out, size, text, value);
+    va_end(value);
+    return ret;
+}
+
+/* e E f F g G. The platform applies width, flags and precision from the
+ * conversion's text, and its result goes out as it stands. The argument is
+ * consumed whatever happens, so later conversions meet their own.
+ *
+ * The usual case, a double by the text as written (no '*', no "ll"),
+ * shorter than SEC_TEXT_LOCAL_SIZE, with a result that fits the conversion
+ * buffer, is formatted straight into dest: the platform reads the value
+ * from a copy of the engine's arguments and writes at most the room left,
+ * which is what the bounded writer would keep. Its NUL then lands after the
+ * text, inside destSize, where the bounded writer writes nothing: output
+ * after the conversion or the finish overwrites it, so it shows only in the
+ * bytes after the result's NUL of a call that then fails. */
+SEC_INLINE void SecFormatFloating(SecWriter *w, SecConversion *cv, char *buffer,
+                                  const unsigned char *percent, const unsigned char *letter,
+                                  va_list *ap)
+{
+    const int size = SecFloatBufferSize(cv, *letter);
+    const size_t len = (size_t)(letter - percent) + 1;
+    if ((cv->flags & (SEC_FLAG_LONG_DOUBLE | SEC_FLAG_LONGLONG)) != 0 || cv->starCount != 0 ||
+        len >= SEC_TEXT_LOCAL_SIZE || size <= 0 || size > SEC_BUFFER_SIZE) {
+        SecFormatFloatBuffered(w, cv, buffer, size, percent, letter, ap);
+        return;
+    }
+    /* A conversion that ends the format ends with the format's own NUL. */
+    const char *text = (const char *)percent;
+    char textLocal[SEC_TEXT_LOCAL_SIZE];
+    if (letter[1] != '\0') {
+        SecMoveShort(textLocal, percent, len);
+        textLocal[len] = '\0';
+        text = textLocal;
+    }
+    const ptrdiff_t room = w->end - w->pos;
+    const int ret = SecFormatInPlace(w->pos, room < size ? (size_t)room : (size_t)size, text, ap);
+    (void)va_arg(*ap, double);
+    /* A result of size or more is dropped, as in SecFormatFloatBuffered;
+     * size bounds every double's text, so nothing written here is ever
+     * left to stand. */
+    if (ret > 0 && ret < size) {
+        if (ret <= room) {
+            w->pos += ret;
+        } else {
+            w->pos = w->end;
+            w->status = SEC_WRITE_TRUNCATED;
+        }
+    }
+}
+
 /* ---- Conversions ---- */
 
 /* The fast pre-pass, in front of the general path: a letter straight after
@@ -713,10 +727,10 @@ static SEC_NOINLINE void SecFormatFloating(SecWriter *w, SecConversion *cv, char
  * it is, with no padding and no prefix to write. Each format it takes, and
  * what it saves on its benchmark case (instructions per call under
  * scripts/perf-gate.sh, without it and with it):
- *   %d %i %u                        Int: 250 -> 187
- *   %ld %li %lu %lld %lli %llu      LongLong: 303 -> 235
- *   %s                              String40: 222 -> 182
- *   %p                              Pointer: 318 -> 223
+ *   %d %i %u                        Int: 248 -> 187
+ *   %ld %li %lu %lld %lli %llu      LongLong: 303 -> 233
+ *   %s                              String40: 219 -> 183
+ *   %p                              Pointer: 314 -> 221
  * f is the byte after the '%', next its state. Returns the number of
  * format bytes the conversion took after the '%', or 0, having read
  * nothing, when the general path is to take it. */
@@ -743,19 +757,17 @@ SEC_INLINE int SecPlainConversion(SecWriter *w, const unsigned char *f, unsigned
         case 'u': {
             uint64_t magnitude;
             int negative;
-            char *p;
             if (longArg == 0) {
                 const int v = va_arg(*ap, int);
                 negative = *letter != 'u' && v < 0;
                 magnitude = negative ? 0u - (uint32_t)v : (uint32_t)v;
-                p = SecStoreDecimal32(bufEnd, (uint32_t)magnitude);
             } else {
                 const uint64_t v = longArg == 2 ? (uint64_t)va_arg(*ap, long long)
                                                 : (uint64_t)(long long)va_arg(*ap, long);
                 negative = *letter != 'u' && (int64_t)v < 0;
                 magnitude = negative ? 0 - v : v;
-                p = SecStoreDecimal(bufEnd, magnitude);
             }
+            char *p = SecStoreDecimal(bufEnd, magnitude);
             if (magnitude == 0) {
                 *--p = '0';
             }
@@ -961,15 +973,19 @@ SEC_INLINE unsigned int SecParseConversion(SecConversion *cv, const unsigned cha
                     cv->width = 0;
                     next = SEC_STATE_WIDTH;
                 }
-                /* Digits after a '*' build on its value. */
-                while (next == SEC_STATE_WIDTH) {
-                    if (cv->width > SEC_ACCUMULATE_MAX) {
-                        return SEC_STATE_INVALID;
-                    }
+                if (next == SEC_STATE_WIDTH) {
+                    /* Digits after a '*' build on its value. */
+                    int width = cv->width;
+                    do {
+                        if (width > SEC_ACCUMULATE_MAX) {
+                            return SEC_STATE_INVALID;
+                        }
+                        width = width * 10 + (*f - '0');
+                        ++f;
+                        next = SEC_NEXT_STATE(f, SEC_STATE_WIDTH);
+                    } while (next == SEC_STATE_WIDTH);
+                    cv->width = width;
                     cv->widthFromArg = 0;
-                    cv->width = cv->width * 10 + (*f - '0');
-                    ++f;
-                    next = SEC_NEXT_STATE(f, SEC_STATE_WIDTH);
                 }
                 if (next != SEC_STATE_DOT) {
                     break;
@@ -998,16 +1014,20 @@ SEC_INLINE unsigned int SecParseConversion(SecConversion *cv, const unsigned cha
                 } else {
                     next = SEC_STATE_PRECISION;
                 }
-                while (next == SEC_STATE_PRECISION) {
-                    /* Digits after a negative '*' precision build on -1;
-                     * that side is bounded too, so the sum cannot overflow. */
-                    if (cv->precision > SEC_ACCUMULATE_MAX || cv->precision < -SEC_ACCUMULATE_MAX) {
-                        return SEC_STATE_INVALID;
-                    }
+                if (next == SEC_STATE_PRECISION) {
+                    int precision = cv->precision;
+                    do {
+                        /* Digits after a negative '*' precision build on -1;
+                         * that side is bounded too, so the sum cannot overflow. */
+                        if (precision > SEC_ACCUMULATE_MAX || precision < -SEC_ACCUMULATE_MAX) {
+                            return SEC_STATE_INVALID;
+                        }
+                        precision = precision * 10 + (*f - '0');
+                        ++f;
+                        next = SEC_NEXT_STATE(f, SEC_STATE_PRECISION);
+                    } while (next == SEC_STATE_PRECISION);
+                    cv->precision = precision;
                     cv->precisionFromArg = 0;
-                    cv->precision = cv->precision * 10 + (*f - '0');
-                    ++f;
-                    next = SEC_NEXT_STATE(f, SEC_STATE_PRECISION);
                 }
                 if (next != SEC_STATE_LENGTH) {
                     break;
