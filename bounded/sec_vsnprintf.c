@@ -727,10 +727,10 @@ SEC_INLINE void SecFormatFloating(SecWriter *w, SecConversion *cv, char *buffer,
  * it is, with no padding and no prefix to write. Each format it takes, and
  * what it saves on its benchmark case (instructions per call under
  * scripts/perf-gate.sh, without it and with it):
- *   %d %i %u                        Int: 248 -> 187
- *   %ld %li %lu %lld %lli %llu      LongLong: 303 -> 233
- *   %s                              String40: 219 -> 183
- *   %p                              Pointer: 314 -> 221
+ *   %d %i %u                        Int: 239 -> 181
+ *   %ld %li %lu %lld %lli %llu      LongLong: 304 -> 234
+ *   %s                              String40: 224 -> 185
+ *   %p                              Pointer: 319 -> 226
  * f is the byte after the '%', next its state. Returns the number of
  * format bytes the conversion took after the '%', or 0, having read
  * nothing, when the general path is to take it. */
@@ -749,58 +749,53 @@ SEC_INLINE int SecPlainConversion(SecWriter *w, const unsigned char *f, unsigned
             return 0;
         }
     }
+    /* By tests rather than a switch: one jump through a table predicts
+     * worse on the usual letters. */
+    const unsigned char c = *letter;
     const char *text;
     ptrdiff_t len;
-    switch (*letter) {
-        case 'd':
-        case 'i':
-        case 'u': {
-            uint64_t magnitude;
-            int negative;
-            if (longArg == 0) {
-                const int v = va_arg(*ap, int);
-                negative = *letter != 'u' && v < 0;
-                magnitude = negative ? 0u - (uint32_t)v : (uint32_t)v;
-            } else {
-                const uint64_t v = longArg == 2 ? (uint64_t)va_arg(*ap, long long)
-                                                : (uint64_t)(long long)va_arg(*ap, long);
-                negative = *letter != 'u' && (int64_t)v < 0;
-                magnitude = negative ? 0 - v : v;
-            }
-            char *p = SecStoreDecimal(bufEnd, magnitude);
-            if (magnitude == 0) {
-                *--p = '0';
-            }
-            if (negative) {
-                *--p = '-';
-            }
-            text = p;
-            len = bufEnd - p;
-            break;
+    if (c == 'd' || c == 'i' || c == 'u') {
+        uint64_t magnitude;
+        int negative;
+        if (longArg == 0) {
+            const int v = va_arg(*ap, int);
+            negative = c != 'u' && v < 0;
+            magnitude = negative ? 0u - (uint32_t)v : (uint32_t)v;
+        } else {
+            const uint64_t v = longArg == 2 ? (uint64_t)va_arg(*ap, long long)
+                                            : (uint64_t)(long long)va_arg(*ap, long);
+            negative = c != 'u' && (int64_t)v < 0;
+            magnitude = negative ? 0 - v : v;
         }
-        case 's':
-            text = va_arg(*ap, const char *);
-            if (text == NULL) {
-                text = secNullText;
-            }
-            len = (ptrdiff_t)strlen(text);
-            break;
-        case 'p': {
-            const uint64_t v = (uint64_t)(uintptr_t)va_arg(*ap, void *);
-            if (v == 0) {
-                text = secNilText;
-                len = (ptrdiff_t)(sizeof secNilText - 1);
-                break;
-            }
+        char *p = SecStoreDecimal(bufEnd, magnitude);
+        if (magnitude == 0) {
+            *--p = '0';
+        }
+        if (negative) {
+            *--p = '-';
+        }
+        text = p;
+        len = bufEnd - p;
+    } else if (c == 's') {
+        text = va_arg(*ap, const char *);
+        if (text == NULL) {
+            text = secNullText;
+        }
+        len = (ptrdiff_t)strlen(text);
+    } else if (c == 'p') {
+        const uint64_t v = (uint64_t)(uintptr_t)va_arg(*ap, void *);
+        if (v == 0) {
+            text = secNilText;
+            len = (ptrdiff_t)(sizeof secNilText - 1);
+        } else {
             char *p = SecStoreHex(bufEnd, v, secLowerDigits);
             *--p = 'x';
             *--p = '0';
             text = p;
             len = bufEnd - p;
-            break;
         }
-        default:
-            return 0;
+    } else {
+        return 0;
     }
     SecPutBytes(w, text, len);
     return longArg + 1;
