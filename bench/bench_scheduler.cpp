@@ -54,6 +54,8 @@
 #include "config_gen.h"
 #include "perf_gate.h"
 #include "schedVelo.h"
+#include "schedVeloConfigFile.h"
+#include "schedVeloLogMessages.h"
 
 namespace {
 
@@ -94,7 +96,8 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedRelease
 
 namespace {
 
-constexpr char kConfigPath[] = "/odm/etc/camera/zrSched/camerapowerconfig.xml";
+using ZrVeloSched::kLogTag;
+constexpr const char* kConfigPath = ZrVeloSched::xmlConfigPath;
 constexpr int kSizes[] = {8, 60, 480, 4000};
 constexpr int kTagsPerEntry = 20;
 // Configured in every generated file at levels 0..7; temperature 0 is level 0.
@@ -363,7 +366,7 @@ std::map<int, int> g_loadLines;
 int g_countedLines = 0;
 
 void CountLine(const struct __android_logger_data* data, const char*) {
-    if (data != nullptr && data->tag != nullptr && std::strcmp(data->tag, "ZrVeloSched") == 0) ++g_countedLines;
+    if (data != nullptr && data->tag != nullptr && std::strcmp(data->tag, kLogTag) == 0) ++g_countedLines;
 }
 
 void CountLoadLines() {
@@ -409,7 +412,7 @@ void BM_LoadFloor(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(result);
         ReadElements(doc.FirstChildElement());
-        for (int i = 0; i < lines; ++i) __android_log_write(ANDROID_LOG_INFO, "ZrVeloSched", line.c_str());
+        for (int i = 0; i < lines; ++i) __android_log_write(ANDROID_LOG_INFO, kLogTag, line.c_str());
     }
     state.counters["lines"] = lines;
 }

@@ -1,5 +1,9 @@
 /* Bounds-checked copy, fill and formatted output exported by libcamschedVelo.so.
- * Every outcome is a result code; nothing logs, aborts or sets errno. */
+ * Every outcome is a result code; nothing logs or aborts. errno changes only
+ * where the C library's own conversions change it, and stays as they leave
+ * it: wctomb, mbtowc and the %lc and %ls conversions leave EILSEQ for a
+ * character they cannot convert, as the C library's wctomb and mbtowc do,
+ * which their callers rely on. */
 #ifndef CAMSCHED_BOUNDED_H
 #define CAMSCHED_BOUNDED_H
 

@@ -18,5 +18,3 @@ get_filename_component(LIBLOG_DIR ${LIBLOG_LIBRARY} DIRECTORY)
 add_library(camsched::liblog INTERFACE IMPORTED)
 target_include_directories(camsched::liblog INTERFACE ${LIBLOG_INCLUDE_DIR})
 target_link_libraries(camsched::liblog INTERFACE ${LIBLOG_LIBRARY})
-# liblog is not in the loader's default search path.
-list(APPEND CMAKE_BUILD_RPATH ${LIBLOG_DIR})

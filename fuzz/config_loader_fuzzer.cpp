@@ -15,6 +15,7 @@
 #include <cutils/properties.h>
 
 #include "cipher_feed.h"
+#include "schedVeloDebug.h"
 #include "schedVeloParam.h"
 #include "schedVeloService.h"
 #include "schedVeloVocabulary.h"
@@ -23,12 +24,8 @@ using namespace ZrVeloSched;
 
 namespace {
 
-const char kThirdPartyApp[] = "thirdPartyApp";
 const size_t kMaxScenesPerInput = 4;
 const size_t kMaxForcedTemperatures = 3;
-const char kPropDebug[] = "vendor.debug.camera.sched.debug.enable";
-const char kPropPrint[] = "vendor.debug.camera.sched.isprint";
-const char kPropTemperature[] = "vendor.debug.camera.sched.temperature";
 
 // The formatted line is still built (so a bad format argument is caught);
 // writing it out would only slow the fuzzer down.
@@ -39,16 +36,14 @@ void DiscardLog(const struct __android_logger_data*, const char* message) {
 }
 
 bool SceneForName(const std::string& name, sceneMode* mode, std::string* appName) {
-    for (const auto& entry : sceneNameMap) {
-        if (entry.second == name) {
-            *mode = entry.first;
-            appName->clear();
-            return true;
-        }
+    if (FindSceneByName(name, mode)) {
+        appName->clear();
+        return true;
     }
-    if (name.compare(0, sizeof(kThirdPartyApp) - 1, kThirdPartyApp) == 0) {
+    const size_t prefix = sizeof(kThirdPartyAppScene) - 1;
+    if (name.compare(0, prefix, kThirdPartyAppScene) == 0) {
         *mode = VELO_MODE_THIRD_PARTY_APP;
-        *appName = name.substr(sizeof(kThirdPartyApp) - 1);
+        *appName = name.substr(prefix);
         return true;
     }
     return false;
@@ -76,20 +71,20 @@ void ForcedTemperatures(sceneMode mode, const std::string& appName, const std::m
         if (temperatures.size() >= kMaxForcedTemperatures + 2) break;
         temperatures.push_back(entry.first);
     }
-    property_set(kPropDebug, "1");
-    property_set(kPropPrint, "1");
+    property_set(kPropertyDebug, "1");
+    property_set(kPropertyIsPrint, "1");
     for (size_t i = 0; i < temperatures.size(); ++i) {
         VeloSetParam request{mode, appName, 0};
-        property_set(kPropTemperature, std::to_string(temperatures[i]).c_str());
+        property_set(kPropertyTemperature, std::to_string(temperatures[i]).c_str());
         veloEnableFunc(request);
-        property_set(kPropTemperature, std::to_string(temperatures[(i + 1) % temperatures.size()]).c_str());
+        property_set(kPropertyTemperature, std::to_string(temperatures[(i + 1) % temperatures.size()]).c_str());
         RealTimeDetectionEscapeFunc(static_cast<unsigned int>(i));
         veloDisableFunc(request);
     }
     // Unset again: later inputs start with the switch off.
-    property_set(kPropTemperature, "");
-    property_set(kPropPrint, "");
-    property_set(kPropDebug, "");
+    property_set(kPropertyTemperature, "");
+    property_set(kPropertyIsPrint, "");
+    property_set(kPropertyDebug, "");
 }
 
 }  // namespace

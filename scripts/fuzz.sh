@@ -30,7 +30,8 @@ declare -A pids
 for t in "${TARGETS[@]}"; do
   mkdir -p "$WORK/$t"
   extra=()
-  [ -f "fuzz/${t#fuzz_}.dict" ] && extra+=("-dict=fuzz/${t#fuzz_}.dict")
+  # A dictionary is written from the library's names when its target is built.
+  [ -f "$BUILD/fuzz/${t#fuzz_}.dict" ] && extra+=("-dict=$BUILD/fuzz/${t#fuzz_}.dict")
   # The inputs of earlier finds (tests/fuzz replays them) seed the run too.
   finds=()
   [ -d "fuzz/regressions/$t" ] && finds+=("fuzz/regressions/$t")

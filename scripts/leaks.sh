@@ -33,6 +33,13 @@ fi
 # LEAKS_USE_VALGRIND=1 takes the valgrind road even where LeakSanitizer works.
 [ "${LEAKS_USE_VALGRIND:-0}" = 1 ] && lsan_works=0
 
+# LEAKS_AFTER_TEST_SH=1 (CI): scripts/test.sh has just run this very suite with
+# leak detection on, so where LeakSanitizer works there is nothing left to run.
+if [ "$lsan_works" -eq 1 ] && [ "${LEAKS_AFTER_TEST_SH:-0}" = 1 ]; then
+  echo "leaks: LeakSanitizer detects a planted leak here; scripts/test.sh ran the suite under it"
+  exit 0
+fi
+
 if [ "$lsan_works" -eq 1 ]; then
   echo "leaks: LeakSanitizer detects a planted leak here; running the suite under it"
   BUILD=${BUILD:-build-asan}

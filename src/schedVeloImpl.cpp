@@ -9,15 +9,6 @@
 #include "schedVeloVocabulary.h"
 
 namespace ZrVeloSched {
-namespace {
-
-// First argument of every configuration request.
-constexpr int kConfigType = 4;
-constexpr int kBoostStart = 0;
-constexpr int kBoostEnd = -1;
-constexpr int kReleaseDuration = -1;
-
-}  // namespace
 
 schedVeloImpl* schedVeloImpl::GetInstance() {
     static schedVeloImpl instance;
@@ -29,27 +20,25 @@ schedVeloImpl::~schedVeloImpl() {
 }
 
 int schedVeloImpl::Initialize() {
-    if (m_isInit == 0) m_isInit = 1;
+    m_isInit = 1;
     return 0;
 }
 
 int schedVeloImpl::EnablePerfMode(sceneMode mode) {
     const auto it = boostCmdMap.find(mode);
     if (it == boostCmdMap.end()) {
-        VELO_LOGE("dont find velo boost sceneMode: %d !!!", static_cast<int>(mode));
+        VELO_LOGE(kLogNoBoostCommand, static_cast<int>(mode));
         return -1;
     }
     const int cmdId = it->second.first;
     const char* cmdName = it->second.second.c_str();
     int arg = kBoostStart;
     if (veloEvent(cmdId, "", 1, &arg) != 0) {
-        VELO_LOGW("BoostSceneMode: %d, veloCmdIdStr: %s, veloCmdId: %d, boost failed!!!", static_cast<int>(mode),
-                  cmdName, cmdId);
+        VELO_LOGW(kLogBoostFailed, static_cast<int>(mode), cmdName, cmdId);
         return -1;
     }
     // Spelling and spacing of these lines are what log readers search for.
-    VELO_LOGI("BoostSceneMode: %d, veloCmdIdStr: %s, veloCmdId: %d, boost sucessful!", static_cast<int>(mode), cmdName,
-              cmdId);
+    VELO_LOGI(kLogBoostOk, static_cast<int>(mode), cmdName, cmdId);
     return 0;
 }
 
@@ -57,26 +46,24 @@ int schedVeloImpl::DisablePerfMode(sceneMode mode) {
     // Nothing is remembered from the start: the command is looked up again.
     const auto it = boostCmdMap.find(mode);
     if (it == boostCmdMap.end()) {
-        VELO_LOGE("dont find velo boost sceneMode: %d !!!", static_cast<int>(mode));
+        VELO_LOGE(kLogNoBoostCommand, static_cast<int>(mode));
         return -1;
     }
     const int cmdId = it->second.first;
     const char* cmdName = it->second.second.c_str();
     int arg = kBoostEnd;
     if (veloEvent(cmdId, "", 1, &arg) != 0) {
-        VELO_LOGW("BoostSceneMode: %d, veloCmdIdStr: %s, veloCmdId: %d, release failed!!!", static_cast<int>(mode),
-                  cmdName, cmdId);
+        VELO_LOGW(kLogBoostEndFailed, static_cast<int>(mode), cmdName, cmdId);
         return -1;
     }
     // Two blanks and no comma after the scene, unlike the start's line; log readers rely on both.
-    VELO_LOGI("BoostSceneMode: %d  veloCmdIdStr: %s, veloCmdId: %d, release sucessful!", static_cast<int>(mode),
-              cmdName, cmdId);
+    VELO_LOGI(kLogBoostEndOk, static_cast<int>(mode), cmdName, cmdId);
     return 0;
 }
 
 int schedVeloImpl::EnablePerfMode(const xmlOutputInfo& info, unsigned long long& handle) {
     if (m_isInit == 0) {
-        VELO_LOGE("PerfRequest Failed!");
+        VELO_LOGE(kLogRequestNotInitialized);
         return -1;
     }
 
@@ -93,6 +80,8 @@ int schedVeloImpl::EnablePerfMode(const xmlOutputInfo& info, unsigned long long&
     }
     const int count = static_cast<int>(ids.size());
 
+    // The service's getters name the request in these lines; they take no lock,
+    // and the service calls here with its own held.
     schedVeloService* service = schedVeloService::GetInstance();
     const std::string sceneName = service->GetSceneModeStr();
     const std::string defaultName = service->GetDefaultSceneModeStr();
@@ -103,21 +92,19 @@ int schedVeloImpl::EnablePerfMode(const xmlOutputInfo& info, unsigned long long&
         for (int i = 0; i < count; ++i) {
             int id = ids[i];
             const std::string tagName = param->GetParamStrByID(id);
-            VELO_LOGI(
-                "the final setting of (%d) (src %s --> def %s) (src %d --> cor %d) is :{%s (id %d) <=====> value %d}.",
-                i, sceneName.c_str(), defaultName.c_str(), level, correction, tagName.c_str(), ids[i], values[i]);
+            VELO_LOGI(kLogFinalSetting, i, sceneName.c_str(), defaultName.c_str(), level, correction, tagName.c_str(),
+                      ids[i], values[i]);
         }
     } else {
-        VELO_LOGI("the final setting of (src %s --> def %s) (src %d --> cor %d)", sceneName.c_str(),
-                  defaultName.c_str(), level, correction);
+        VELO_LOGI(kLogFinalSettings, sceneName.c_str(), defaultName.c_str(), level, correction);
     }
 
     const int result = veloSetConfig(kConfigType, count, ids.data(), values.data());
     if (result == 0) {
         ++handle;
-        VELO_LOGI("handle: %llu process veloSetConfig OK", handle);
+        VELO_LOGI(kLogConfigAccepted, handle);
     } else {
-        VELO_LOGE("result: %d, process veloSetConfig failed!!!", result);
+        VELO_LOGE(kLogConfigRefused, result);
     }
     // A refusal shows only in the handle.
     return 0;
@@ -128,7 +115,7 @@ int schedVeloImpl::DisablePerfMode(unsigned long long handle) const { return Per
 int schedVeloImpl::PerfRelease(unsigned long long /*handle*/) const {
     // The release covers whatever is configured; the handle's value does not matter.
     if (m_isInit == 0) {
-        VELO_LOGE("PerfRelease Failed!");
+        VELO_LOGE(kLogReleaseNotInitialized);
         return -1;
     }
 
@@ -137,23 +124,20 @@ int schedVeloImpl::PerfRelease(unsigned long long /*handle*/) const {
         int durationId = kTagDuration;
         return schedVeloParam::GetInstance()->GetParamStrByID(durationId);
     }();
-    VELO_LOGI("the final setting of (%d) is :{%s (id %d) <=====> value %d}.", 0, durationName.c_str(), kTagDuration,
-              kReleaseDuration);
+    const ReleaseRequest& close = kReleaseRequests[0];
+    VELO_LOGI(kLogReleaseSetting, 0, durationName.c_str(), close.ids[0], close.values[0]);
 
-    int closeIds[] = {kTagDuration};
-    int closeValues[] = {kReleaseDuration};
-    int result = veloSetConfig(kConfigType, 1, closeIds, closeValues);
+    // The client takes the arrays as its own; each request gets a copy.
+    ReleaseRequest request = close;
+    int result = veloSetConfig(kConfigType, request.count, request.ids, request.values);
     if (result != 0) {
-        // The leading blank tells log readers the first request failed, not the second.
-        VELO_LOGE(" close VeloEvent failed");
+        VELO_LOGE(kLogFirstReleaseRefused);
         return result;
     }
-
-    int resetIds[] = {kTagDuration, kTagLCpuMax, kTagMCpuMax, kTagBCpuMax};
-    int resetValues[] = {0, 0, 0, 0};
-    result = veloSetConfig(kConfigType, 4, resetIds, resetValues);
+    request = kReleaseRequests[1];
+    result = veloSetConfig(kConfigType, request.count, request.ids, request.values);
     if (result != 0) {
-        VELO_LOGE("close VeloEvent failed");
+        VELO_LOGE(kLogSecondReleaseRefused);
         return result;
     }
     return 0;

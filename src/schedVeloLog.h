@@ -1,4 +1,5 @@
-// The logging macros: tag, calling function and line, then the message.
+// The logging macros: tag, calling function and line, then the message, one
+// of the named messages of schedVeloLogMessages.h.
 #ifndef CAMSCHED_SCHEDVELOLOG_H
 #define CAMSCHED_SCHEDVELOLOG_H
 
@@ -7,19 +8,18 @@
 #include <cstddef>
 #include <string>
 
-#define ZRVELO_LOG_TAG "ZrVeloSched"
+#include "schedVeloLogMessages.h"
 
-#define VELO_LOG(prio, fmt, ...) \
-    __android_log_print((prio), ZRVELO_LOG_TAG, "%s<%d>: " fmt, __FUNCTION__, __LINE__, ##__VA_ARGS__)
+#define VELO_LOG(prio, message, ...) \
+    __android_log_print((prio), ::ZrVeloSched::kLogTag, (message), __FUNCTION__, __LINE__, ##__VA_ARGS__)
 
 // Under a given function name, for a step split out of a function whose name
 // log readers know.
-#define VELO_LOG_AS(prio, function, fmt, ...) \
-    __android_log_print((prio), ZRVELO_LOG_TAG, "%s<%d>: " fmt, (function), __LINE__, ##__VA_ARGS__)
+#define VELO_LOG_AS(prio, function, message, ...) \
+    __android_log_print((prio), ::ZrVeloSched::kLogTag, (message), (function), __LINE__, ##__VA_ARGS__)
 
-// For lines built by hand: the "%s<%d>: " start of a line logged from here.
-// LogWrite below writes such a line, cut where the formatting call would have
-// cut it, so log readers see the same bytes.
+// For lines built by hand (schedVeloLogLine.h): the "%s<%d>: " start of a
+// line logged from here.
 #define VELO_LOG_PREFIX() (std::string(__FUNCTION__) + "<" + std::to_string(__LINE__) + ">: ")
 
 namespace ZrVeloSched {
@@ -28,19 +28,20 @@ namespace ZrVeloSched {
 constexpr size_t kLogLineMax = 1024;
 
 // A line built in place: `line` has one byte of room after its `length`
-// bytes, lent for the NUL and given back.
+// bytes, lent for the NUL and given back. Cut where the formatting call
+// would have cut it, so log readers see the same bytes.
 inline void LogWrite(int priority, char* line, size_t length) {
     const size_t cut = length < kLogLineMax ? length : kLogLineMax - 1;
     const char kept = line[cut];
     line[cut] = '\0';
-    __android_log_write(priority, ZRVELO_LOG_TAG, line);
+    __android_log_write(priority, kLogTag, line);
     line[cut] = kept;
 }
 
 }  // namespace ZrVeloSched
 
-#define VELO_LOGE(fmt, ...) VELO_LOG(ANDROID_LOG_ERROR, fmt, ##__VA_ARGS__)
-#define VELO_LOGW(fmt, ...) VELO_LOG(ANDROID_LOG_WARN, fmt, ##__VA_ARGS__)
-#define VELO_LOGI(fmt, ...) VELO_LOG(ANDROID_LOG_INFO, fmt, ##__VA_ARGS__)
+#define VELO_LOGE(message, ...) VELO_LOG(ANDROID_LOG_ERROR, message, ##__VA_ARGS__)
+#define VELO_LOGW(message, ...) VELO_LOG(ANDROID_LOG_WARN, message, ##__VA_ARGS__)
+#define VELO_LOGI(message, ...) VELO_LOG(ANDROID_LOG_INFO, message, ##__VA_ARGS__)
 
 #endif  // CAMSCHED_SCHEDVELOLOG_H

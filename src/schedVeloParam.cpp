@@ -6,11 +6,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 
 #include "CamCipher.h"
+#include "schedVeloConfigFile.h"
 #include "schedVeloLog.h"
+#include "schedVeloLogLine.h"
+#include "schedVeloTagTable.h"
 #include "schedVeloVocabulary.h"
 
 namespace ZrVeloSched {
@@ -22,102 +24,7 @@ using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
 
 bool IsTrue(const XMLAttribute* attribute) {
-    return attribute != nullptr && std::strcmp(attribute->Value(), "true") == 0;
-}
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-size_t DecimalLength(uint32_t number) {
-    if (number < 10) return 1;
-    static constexpr uint32_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-    // log10 from log2 (1233 / 4096 is about log10 2), one short below a power of ten.
-    const uint32_t guess = (static_cast<uint32_t>(32 - __builtin_clz(number)) * 1233u) >> 12;
-    return guess + (number >= kPowers[guess] ? 1 : 0);
-}
-
-// As "%d" writes it: at most 11 characters from `at` on; returns their end.
-// Inline and two digits a step: a load writes two numbers per setting.
-inline char* AppendInt(char* at, int32_t number) {
-    uint32_t rest = static_cast<uint32_t>(number);
-    if (number < 0) {
-        *at++ = '-';
-        rest = 0u - rest;
-    }
-    char* const end = at + DecimalLength(rest);
-    char* p = end;
-    for (; rest >= 100; rest /= 100) {
-        p -= 2;
-        std::memcpy(p, kDigitPairs + 2 * static_cast<size_t>(rest % 100), 2);
-    }
-    if (rest >= 10) {
-        std::memcpy(p - 2, kDigitPairs + 2 * static_cast<size_t>(rest), 2);
-    } else {
-        p[-1] = static_cast<char>('0' + rest);
-    }
-    return end;
-}
-
-// As "%d" writes it.
-void AppendInt(std::string& text, int32_t number) {
-    char digits[16];
-    text.append(digits, AppendInt(digits, number));
-}
-
-// Room after a line's fixed start for "%d value %d)" and the NUL.
-constexpr size_t kNumbersRoom = 32;
-
-// A line of a fixed start and numbers, each after its own text, as "%d"
-// writes them: "id: %d value: %d" is {{"id: ", level}, {" value: ", value}}.
-// The start is built once; each line is written over the last one.
-class NumbersLine {
-public:
-    struct Part {
-        const char* text;
-        int32_t number;
-    };
-
-    explicit NumbersLine(std::string start) : m_text(std::move(start)), m_startLength(m_text.size()) {}
-
-    void Write(int priority, std::initializer_list<Part> parts) {
-        size_t room = 1;
-        for (const Part& part : parts) room += std::strlen(part.text) + kIntMax;
-        if (m_text.size() < m_startLength + room) m_text.resize(m_startLength + room);
-        char* const line = &m_text[0];
-        char* end = line + m_startLength;
-        for (const Part& part : parts) {
-            const size_t length = std::strlen(part.text);
-            std::memcpy(end, part.text, length);
-            end = AppendInt(end + length, part.number);
-        }
-        LogWrite(priority, line, static_cast<size_t>(end - line));
-    }
-
-private:
-    static constexpr size_t kIntMax = 11;  // "-2147483648"
-
-    std::string m_text;
-    size_t m_startLength;
-};
-
-// Appends the common start of an entry's per-setting log lines, up to the
-// setting's id, as "size is: %d %s - %d enable %d durationMs %d size %d (id " writes it.
-void AppendEntryText(std::string& text, int treeSize, const xmlInputInfo& key, const xmlOutputInfo& value) {
-    text += "size is: ";
-    AppendInt(text, treeSize);
-    text += ' ';
-    text += key.sceneName.c_str();  // up to a NUL, as %s reads it
-    text += " - ";
-    AppendInt(text, key.thermalLevel);
-    text += " enable ";
-    AppendInt(text, value.enable ? 1 : 0);
-    text += " durationMs ";
-    AppendInt(text, value.durationMs);
-    text += " size ";
-    AppendInt(text, static_cast<int32_t>(value.params.size()));
-    text += " (id ";
+    return attribute != nullptr && std::strcmp(attribute->Value(), kEnableTrue) == 0;
 }
 
 // One thermal element's settings in file order, the first of each tag id
@@ -273,12 +180,12 @@ int32_t schedVeloParam::IntText(const XMLElement* element) {
 
 int schedVeloParam::GetParamFromXML(const char* xmlFile) {
     if (xmlFile == nullptr) {
-        VELO_LOGE("xmlFile is nullptr!!!");
+        VELO_LOGE(kLogNoPath);
         return -1;
     }
     schedVeloPlainText text;
     if (!text.Decrypt(xmlFile)) {
-        VELO_LOGE("DecryptFile %s Failed!", xmlFile);
+        VELO_LOGE(kLogDecryptFailed, xmlFile);
         return -1;
     }
     return ParseConfig(text.Data(), text.Length(), xmlFile, &text);
@@ -293,31 +200,28 @@ int schedVeloParam::ParseConfig(const char* text, size_t length, const char* sou
         // The document holds its own copy now.
         if (owner != nullptr) owner->Release();
         if (result != tinyxml2::XML_SUCCESS) {
-            VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, "xml %s LoadFile failed! Error code %d", source,
-                        static_cast<int>(result));
+            VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, kLogParseFailed, source, static_cast<int>(result));
             return -1;
         }
 
         XMLElement* root = doc.FirstChildElement();
         if (root == nullptr) {
-            VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, "RootElement failed!");
+            VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, kLogNoRoot);
             return -1;
         }
-        // "scence" is how the stored files spell it.
-        XMLElement* scence = root->FirstChildElement("scence");
-        if (scence == nullptr) {
-            VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, "xml find scence failed!");
+        for (const RootChild& child : kRootChildren) {
+            if (root->FirstChildElement(child.name) != nullptr) continue;
+            if (!child.required) {
+                // The temperature table, the one child the loader does without.
+                VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, kLogNoTemperature);
+                continue;
+            }
+            VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, kLogRequiredChildMissing, child.name);
             return -1;
         }
-        XMLElement* temperature = root->FirstChildElement("temperature");
-        if (temperature == nullptr) {
-            VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, "xml find temperature!");
-        }
-        XMLElement* useConfig = root->FirstChildElement("usecamerapowerconfig");
-        if (useConfig == nullptr) {
-            VELO_LOG_AS(ANDROID_LOG_ERROR, kLoader, "xml find usecamerapowerconfig failed!");
-            return -1;
-        }
+        XMLElement* const scence = root->FirstChildElement(kElementScene);
+        XMLElement* const temperature = root->FirstChildElement(kElementTemperature);
+        XMLElement* const useConfig = root->FirstChildElement(kElementUseSwitch);
 
         m_useXmlParam = (IntText(useConfig) == 1);
 
@@ -332,15 +236,15 @@ int schedVeloParam::ParseConfig(const char* text, size_t length, const char* sou
 void schedVeloParam::ParserVeloTag(XMLElement* scence) {
     m_veloParamInfos.clear();
     if (scence == nullptr) return;
-    // "durationMs: %d" once per entry, built by hand: it is written for every thermal element.
-    NumbersLine durationLine(VELO_LOG_PREFIX());
+    // Built by hand: it is written for every thermal element.
+    schedVeloLogLine durationLine(VELO_LOG_PREFIX(), kLogEntryDuration);
     EntrySettings settings;  // reused, so its capacity is too
 
     for (XMLElement* scene = scence; scene != nullptr; scene = scene->NextSiblingElement()) {
-        XMLElement* thermal = scene->FirstChildElement("thermal");
-        XMLElement* duration = scene->FirstChildElement("VELO_TAG_DURATION");
+        XMLElement* thermal = scene->FirstChildElement(kElementThermal);
+        XMLElement* duration = scene->FirstChildElement(kElementDuration);
         if (thermal == nullptr || duration == nullptr) {
-            VELO_LOGE("thermal: %p duration: %p", static_cast<void*>(thermal), static_cast<void*>(duration));
+            VELO_LOGE(kLogSceneWalkStopped, static_cast<void*>(thermal), static_cast<void*>(duration));
             Notify(LoadEvent::SceneWalkStopped, scene);
             return;
         }
@@ -349,7 +253,7 @@ void schedVeloParam::ParserVeloTag(XMLElement* scence) {
             const XMLAttribute* sceneName = scene->FirstAttribute();
             const XMLAttribute* thermalLevel = level->FirstAttribute();
             if (sceneName == nullptr || thermalLevel == nullptr) {
-                VELO_LOGE("scenceMode: %p thermalLevel: %p", static_cast<const void*>(sceneName),
+                VELO_LOGE(kLogMissingAttribute, static_cast<const void*>(sceneName),
                           static_cast<const void*>(thermalLevel));
                 Notify(LoadEvent::MissingAttribute, level);
                 return;
@@ -359,14 +263,14 @@ void schedVeloParam::ParserVeloTag(XMLElement* scence) {
             info.sceneName = sceneName->Value();
             info.durationMs = IntText(duration);
             info.thermalLevel = AtoiSaturating(thermalLevel->Value());
-            durationLine.Write(ANDROID_LOG_INFO, {{"durationMs: ", info.durationMs}});
+            durationLine.Write(ANDROID_LOG_INFO, {info.durationMs});
             const XMLAttribute* enable = sceneName->Next();
             if (enable == nullptr) Notify(LoadEvent::NoEnableAttribute, scene);
             info.enable = IsTrue(enable);
 
             XMLElement* tag = level->FirstChildElement();
             if (tag == nullptr) {
-                VELO_LOGE("thermalChild: %p", static_cast<void*>(tag));
+                VELO_LOGE(kLogThermalWithoutChild, static_cast<void*>(tag));
                 Notify(LoadEvent::ThermalWithoutChild, level);
                 return;
             }
@@ -374,7 +278,7 @@ void schedVeloParam::ParserVeloTag(XMLElement* scence) {
             for (; tag != nullptr; tag = tag->NextSiblingElement()) {
                 const int32_t* id = FindTagId(tag->Value());
                 if (id == nullptr) {
-                    VELO_LOGE("No configure exist: %s, please check it !!!", tag->Value());
+                    VELO_LOGE(kLogUnknownTag, tag->Value());
                     Notify(LoadEvent::UnknownTag, tag);
                     continue;
                 }
@@ -397,15 +301,15 @@ void schedVeloParam::ParserThermalTag(XMLElement* temperature) {
     const XMLAttribute* name = temperature != nullptr ? temperature->FirstAttribute() : nullptr;
     XMLElement* first = temperature != nullptr ? temperature->FirstChildElement() : nullptr;
     if (name == nullptr || first == nullptr) {
-        VELO_LOGE("temperatureName: %p thermalTagLevel: %p", static_cast<const void*>(name), static_cast<void*>(first));
+        VELO_LOGE(kLogTemperatureRejected, static_cast<const void*>(name), static_cast<void*>(first));
         if (temperature != nullptr) Notify(LoadEvent::TemperatureRejected, temperature);
         return;
     }
 
     m_temperatureParamInfos.clear();
 
-    // "id: %d value: %d" for every level element, built by hand.
-    NumbersLine levelLine(VELO_LOG_PREFIX());
+    // Written for every level element, built by hand.
+    schedVeloLogLine levelLine(VELO_LOG_PREFIX(), kLogTemperatureLevel);
     TemperatureParamInfo info;
     if (name->Next() == nullptr) Notify(LoadEvent::NoEnableAttribute, temperature);
     info.enable = IsTrue(name->Next());
@@ -418,7 +322,7 @@ void schedVeloParam::ParserThermalTag(XMLElement* temperature) {
             Notify(LoadEvent::ShortLevelName, child);
         }
         const int32_t value = IntText(child);
-        levelLine.Write(ANDROID_LOG_INFO, {{"id: ", level}, {" value: ", value}});
+        levelLine.Write(ANDROID_LOG_INFO, {level, value});
         Notify(LoadEvent::TemperatureLevel, child);
         if (!info.thermalTagLevels.emplace(level, value).second) {
             Notify(LoadEvent::DuplicateLevel, child);
@@ -439,10 +343,10 @@ bool schedVeloParam::IsUseXMLParam() { return m_useXmlParam; }
 void schedVeloParam::DataStructChange() {
     m_paramTree.clear();
     m_paramIndex.Clear();
-    // "durationMs: %d", built by hand like the lines below.
-    NumbersLine durationLine(VELO_LOG_PREFIX());
+    // Built by hand like the lines below.
+    schedVeloLogLine durationLine(VELO_LOG_PREFIX(), kLogEntryDuration);
     for (const VeloParamInfo& info : m_veloParamInfos) {
-        durationLine.Write(ANDROID_LOG_INFO, {{"durationMs: ", info.durationMs}});
+        durationLine.Write(ANDROID_LOG_INFO, {info.durationMs});
         xmlInputInfo key{info.sceneName, info.thermalLevel};
         const auto slot = m_paramTree.lower_bound(key);
         if (slot != m_paramTree.end() && !(key < slot->first)) continue;
@@ -456,45 +360,42 @@ void schedVeloParam::DataStructChange() {
     m_temperatureLevelMap.clear();
     m_temperatureEnable = false;
     // The temperature lines are built by hand too: a small file is mostly them.
-    NumbersLine temperatureLine(VELO_LOG_PREFIX());
+    schedVeloLogLine temperatureLine(VELO_LOG_PREFIX(), kLogTemperatureEntry);
     for (const TemperatureParamInfo& info : m_temperatureParamInfos) {
         m_temperatureEnable = info.enable;
-        temperatureLine.Write(ANDROID_LOG_INFO,
-                              {{"temperatureParamsize: ", static_cast<int32_t>(info.thermalTagLevels.size())}});
+        temperatureLine.Write(ANDROID_LOG_INFO, {static_cast<int32_t>(info.thermalTagLevels.size())});
         // Ascending level order: a temperature named for several levels keeps the lowest.
         for (const auto& level : info.thermalTagLevels) m_temperatureLevelMap.emplace(level.second, level.first);
     }
 
-    // One line per setting: "size is: %d %s - %d enable %d durationMs %d size %d (id %d value %d)".
-    // All but the two last numbers are the same for every setting of an entry
-    // and are formatted once per entry; the numbers are written by hand after
-    // them, over the last setting's, and the line is written as it stands.
-    // These lines are most of the cost of a load.
+    // One line per setting. All but the two last values are the same for
+    // every setting of an entry and are written once per entry; the setting's
+    // id and value are written after them, over the last setting's. These
+    // lines are most of the cost of a load.
     const int treeSize = static_cast<int>(m_paramTree.size());
-    const std::string prefix = VELO_LOG_PREFIX();
-    std::string line;
+    schedVeloLogLine settingLine(VELO_LOG_PREFIX(), kLogTreeSetting);
     for (const auto& entry : m_paramTree) {
         const xmlOutputInfo& value = entry.second;
         if (value.params.empty()) continue;
-        line = prefix;
-        AppendEntryText(line, treeSize, entry.first, value);
-        const size_t entryLength = line.size();
-        line.resize(entryLength + kNumbersRoom);
-        char* const start = &line[0];
+        settingLine.Clear();
+        settingLine.Int(treeSize);
+        settingLine.Str(entry.first.sceneName.c_str());
+        settingLine.Int(entry.first.thermalLevel);
+        settingLine.Int(value.enable ? 1 : 0);
+        settingLine.Int(value.durationMs);
+        settingLine.Int(static_cast<int32_t>(value.params.size()));
+        const schedVeloLogLine::Mark entryText = settingLine.Here();
         for (const OutputInfo& param : value.params) {
-            char* end = AppendInt(start + entryLength, param.id);
-            end = std::copy_n(" value ", 7, end);
-            end = AppendInt(end, param.value);
-            *end++ = ')';
-            LogWrite(ANDROID_LOG_INFO, start, static_cast<size_t>(end - start));
+            settingLine.Rewind(entryText);
+            settingLine.Int(param.id);
+            settingLine.Int(param.value);
+            settingLine.Write(ANDROID_LOG_INFO);
         }
     }
 
-    NumbersLine tableLine(VELO_LOG_PREFIX());
+    schedVeloLogLine tableLine(VELO_LOG_PREFIX(), kLogTemperatureMapping);
     for (const auto& temperature : m_temperatureLevelMap) {
-        tableLine.Write(ANDROID_LOG_INFO, {{"enable: ", m_temperatureEnable ? 1 : 0},
-                                           {" level: ", temperature.second},
-                                           {" temperation: ", temperature.first}});
+        tableLine.Write(ANDROID_LOG_INFO, {m_temperatureEnable ? 1 : 0, temperature.second, temperature.first});
     }
 }
 
@@ -513,7 +414,7 @@ void schedVeloParam::GetParamFromParameterTree(xmlInputInfo& key, xmlOutputInfo*
             return;
         }
         if (counter <= kLastCandidate) m_levelValueSet.insert(entry->first.thermalLevel);
-        VELO_LOGI("levelValue[%d] %d", counter, entry->first.thermalLevel);
+        VELO_LOGI(kLogLevelValue, counter, entry->first.thermalLevel);
         ++counter;
     }
 
@@ -521,7 +422,7 @@ void schedVeloParam::GetParamFromParameterTree(xmlInputInfo& key, xmlOutputInfo*
     int chosen = -1;
     bool found = false;
     for (auto candidate = m_levelValueSet.rbegin(); candidate != m_levelValueSet.rend(); ++candidate) {
-        VELO_LOGI("thermal Level %d, xml Level %d", key.thermalLevel, *candidate);
+        VELO_LOGI(kLogCandidate, key.thermalLevel, *candidate);
         if (*candidate < key.thermalLevel) {
             chosen = *candidate;
             found = true;
@@ -531,34 +432,32 @@ void schedVeloParam::GetParamFromParameterTree(xmlInputInfo& key, xmlOutputInfo*
 
     // "levle" and "pls" as log readers have always seen them.
     if (found) {
-        VELO_LOGI("final levle is %d", chosen);
-        VELO_LOGI("new levle is %d, old levle is %d", chosen, key.thermalLevel);
+        VELO_LOGI(kLogChosenLevel, chosen);
+        VELO_LOGI(kLogNewLevel, chosen, key.thermalLevel);
     } else {
-        VELO_LOGI("new levle is %d, old levle is %d", -1, key.thermalLevel);
+        VELO_LOGI(kLogNewLevel, -1, key.thermalLevel);
     }
     if (chosen == -1) {
-        VELO_LOGE("%s new levle is %d, old levle is %d tempLevel: %d not find, pls check it!!!", key.sceneName.c_str(),
-                  -1, key.thermalLevel, -1);
-        VELO_LOGE("%s new levle is %d, old levle is %d not find, pls check it!!!", key.sceneName.c_str(), -1,
-                  key.thermalLevel);
+        VELO_LOGE(kLogNoLowerLevel, key.sceneName.c_str(), -1, key.thermalLevel, -1);
+        VELO_LOGE(kLogLevelNotFound, key.sceneName.c_str(), -1, key.thermalLevel);
         return;
     }
 
     key.thermalLevel = chosen;
     for (const auto* entry : matches) {
         if (entry->first.thermalLevel == chosen) {
-            VELO_LOGI("The Map of XML is %d", static_cast<int>(entry->second.params.size()));
+            VELO_LOGI(kLogFallbackEntry, static_cast<int>(entry->second.params.size()));
             *out = entry->second;
             return;
         }
     }
-    VELO_LOGE("%s new levle is %d, old levle is %d not find, pls check it!!!", key.sceneName.c_str(), chosen, chosen);
+    VELO_LOGE(kLogLevelNotFound, key.sceneName.c_str(), chosen, chosen);
 }
 
 // "temperation" is the name hosts and log readers know this by.
 int schedVeloParam::GetLevelByTemperation(int temperation) {
     if (!m_temperatureEnable) {
-        VELO_LOGI("temperation disable!!!");
+        VELO_LOGI(kLogTemperatureOff);
         return -1;
     }
     int level = -1;
@@ -566,17 +465,15 @@ int schedVeloParam::GetLevelByTemperation(int temperation) {
     if (found != m_temperatureLevelMap.end()) {
         level = found->second;
     } else {
-        VELO_LOGE("temperation dont map leve, please check it!!!");
+        VELO_LOGE(kLogTemperatureUnmapped);
     }
-    VELO_LOGI("temperation: %d returnLevel: %d", temperation, level);
+    VELO_LOGI(kLogTemperatureResult, temperation, level);
     return level;
 }
 
 std::string schedVeloParam::GetParamStrByID(int& id) {
-    for (const auto& tag : tagIdMap) {
-        if (tag.second == id) return tag.first;
-    }
-    return std::string();
+    const std::string* name = FindTagName(id);
+    return name != nullptr ? *name : std::string();
 }
 
 }  // namespace ZrVeloSched

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "schedVeloConfigFile.h"
 #include "schedVeloParamIndex.h"
 
 namespace tinyxml2 {
@@ -19,10 +20,6 @@ class XMLElement;
 }
 
 namespace ZrVeloSched {
-
-// The first 18 characters of a level element's name are a fixed prefix; the
-// level number follows them.
-constexpr size_t kLevelNamePrefixLength = 18;
 
 // How the loader reads every integer text of the file (null reads as 0).
 int32_t AtoiSaturating(const char* text);

@@ -1,6 +1,6 @@
-// Lookups of the configuration: the scene index, rebuilt with every load so
-// that the request path does not pay for the size of the file, and the tag id
-// of a tag element's name, which the load itself uses.
+// The scene index of the configuration, rebuilt with every load so that the
+// request path does not pay for the size of the file, and the name match it
+// stands for.
 #ifndef CAMSCHED_SCHEDVELOPARAMINDEX_H
 #define CAMSCHED_SCHEDVELOPARAMINDEX_H
 
@@ -18,6 +18,13 @@ namespace ZrVeloSched {
 // The words that make application scene names of one family.
 constexpr char kVantoa[] = "vantoa";
 constexpr char kPelmira[] = "pelmira";
+
+// Whether an entry named `entry` answers a request for `requested`: the same
+// name, or two names that both hold "vantoa", or both "pelmira", wherever
+// the word stands (case-sensitive).
+bool SceneNamesMatch(const std::string& entry, const std::string& requested);
+// Whether a name holds either word, so that it matches names other than itself.
+bool InSceneFamily(const std::string& name);
 
 struct xmlInputInfo;
 struct xmlOutputInfo;
@@ -63,10 +70,6 @@ private:
     std::vector<const Entry*> m_pelmira;
     std::vector<const Entry*> m_eitherFamily;
 };
-
-// The tag id of a tag element's name in tagIdMap, without building a string
-// per element. Null when the name is not a tag.
-const int32_t* FindTagId(const char* name);
 
 }  // namespace ZrVeloSched
 

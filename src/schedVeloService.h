@@ -7,17 +7,12 @@
 #include <string>
 
 #include "schedVelo.h"
+#include "schedVeloDebug.h"
+#include "schedVeloLimits.h"
 #include "schedVeloParam.h"
+#include "schedVeloVocabulary.h"
 
 namespace ZrVeloSched {
-
-// Limits of a request, also read by the configuration tools.
-constexpr int kMaxThermalLevel = 7;
-constexpr int kMaxDurationMs = 10000;
-// What a configured duration of 0 or less stands for.
-constexpr int kDefaultDurationMs = 1000;
-// Joins "thirdPartyApp" and the application's name into the configuration key.
-constexpr char kThirdPartyAppSeparator[] = "::";
 
 struct PerRequstVeloParam {
     xmlInputInfo inputInfo;
@@ -46,8 +41,10 @@ public:
     int veloHostDisable(VeloSetParam& param);
     int veloSetEnable(VeloSetParam& param, int& level, std::string& sceneName);
     void GetXMLParam(std::string& sceneName, int& level, PerRequstVeloParam& p);
+    // In its own unit, schedVeloThermal.cpp.
     int TemperatureMapLevel(int& temperature);
     bool RealTimeDetectionEscape(unsigned int count);
+    // In its own unit, schedVeloDebug.cpp.
     int DebugSettingParam();
 
 private:

@@ -64,9 +64,9 @@ const std::unordered_map<sceneMode, std::string> sceneNameMap = {
     {VELO_MODE_MOVIE_4K_60FPS, "movie4K60FPS"},
     {VELO_MODE_BACK_LIVEPHOTO_PREVIEW, "backLivePhotoPreview"},
     {VELO_MODE_FRNOT_LIVEPHOTO_PREVIEW, "frontLivePhotoPreview"},
-    {VELO_MODE_THIRD_PARTY_APP, "thirdPartyApp"},
-    {VELO_MODE_DEFAULT_SCENE_MODE_HINT, "defaultSceneModeHint"},
-    {VELO_MODE_COUNT, "None"},
+    {VELO_MODE_THIRD_PARTY_APP, kThirdPartyAppScene},
+    {VELO_MODE_DEFAULT_SCENE_MODE_HINT, kDefaultSceneModeHint},
+    {VELO_MODE_COUNT, kNoScene},
 };
 
 // Built-in temperature steps used when the file maps no level.
@@ -243,5 +243,32 @@ const std::map<sceneMode, const char*> sceneModeNameMap = {
     CAMSCHED_MODE_NAME(VELO_MODE_COUNT),
 };
 #undef CAMSCHED_MODE_NAME
+
+std::string ThirdPartyKey(const std::string& appName) {
+    return std::string(kThirdPartyAppScene) + kThirdPartyAppSeparator + appName;
+}
+
+const std::string* FindSceneName(int32_t scene) {
+    const auto found = sceneNameMap.find(static_cast<sceneMode>(scene));
+    return found == sceneNameMap.end() ? nullptr : &found->second;
+}
+
+bool FindSceneByName(const std::string& name, sceneMode* scene) {
+    // Names are unique, so the hash order of the walk does not matter.
+    for (const auto& entry : sceneNameMap) {
+        if (entry.second == name) {
+            *scene = entry.first;
+            return true;
+        }
+    }
+    return false;
+}
+
+const std::string* FindTagName(int32_t id) {
+    for (const auto& tag : tagIdMap) {
+        if (tag.second == id) return &tag.first;
+    }
+    return nullptr;
+}
 
 }  // namespace ZrVeloSched

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -290,12 +291,23 @@ TEST_F(DeviceBuildFile, HeadersModuleExportsTheHostHeaderAlone) {
     EXPECT_TRUE(header.good());
 }
 
-// The path the library reads its configuration from on the device.
+// The path the library reads its configuration from on the device: a golden
+// copy, since the installed path and the library's must both be this one.
 constexpr char kDeviceConfigPath[] = "/odm/etc/camera/zrSched/camerapowerconfig.xml";
 
+// The sealed configuration is the device team's: its module is in the
+// device's blueprint, which the device tree takes over beside the file.
 TEST_F(DeviceBuildFile, ConfigurationIsInstalledWhereTheLibraryReadsIt) {
-    const Module* config = Find("prebuilt_etc", "");
-    ASSERT_NE(config, nullptr) << "Android.bp installs no configuration";
+    EXPECT_EQ(Find("prebuilt_etc", ""), nullptr) << "Android.bp installs a file that is not in this tree";
+    std::string text;
+    ASSERT_TRUE(ReadFile(kRoot + "/device/camerapowerconfig.bp", &text));
+    std::vector<Module> deviceModules;
+    std::string error;
+    ASSERT_TRUE(BlueprintReader(text).Read(&deviceModules, &error)) << "device/camerapowerconfig.bp: " << error;
+    const Module* config = nullptr;
+    for (const Module& m : deviceModules)
+        if (m.type == "prebuilt_etc") config = &m;
+    ASSERT_NE(config, nullptr) << "device/camerapowerconfig.bp installs no configuration";
     ASSERT_EQ(Of(*config, "src").size(), 1u);
     // Partition, then etc/, the relative path and the installed name.
     std::string partition = "/system";
@@ -309,6 +321,21 @@ TEST_F(DeviceBuildFile, ConfigurationIsInstalledWhereTheLibraryReadsIt) {
     const std::string src = Of(*config, "src")[0];
     path += filename.size() == 1 ? filename[0] : src.substr(src.rfind('/') + 1);
     EXPECT_EQ(path, kDeviceConfigPath);
+}
+
+// So the project's blueprint builds wherever the project is checked out.
+TEST_F(DeviceBuildFile, NamesOnlyFilesOfTheTree) {
+    for (const Module& m : modules) {
+        for (const char* prop :
+             {"srcs", "src", "local_include_dirs", "export_include_dirs", "version_script", "license_text", "data"}) {
+            for (const std::string& path : Of(m, prop)) {
+                EXPECT_EQ(path.find(".."), std::string::npos) << m.type << " " << prop << ": " << path;
+                std::error_code ec;
+                EXPECT_TRUE(std::filesystem::exists(kRoot + "/" + path, ec))
+                    << m.type << " " << prop << " names " << path << ", which is not in the tree";
+            }
+        }
+    }
 }
 
 TEST_F(DeviceBuildFile, TestModuleRunsTheSuitesThatNeedNoStandIn) {

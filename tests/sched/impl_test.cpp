@@ -193,3 +193,24 @@ TEST_F(InitializedImplTest, RefusedReleaseReturnsTheServiceCode) {
     EXPECT_TRUE(log.Has("PerfRelease", "close VeloEvent failed", ANDROID_LOG_ERROR));
     EXPECT_FALSE(log.Has("PerfRelease", " close VeloEvent failed"));
 }
+
+// The tools tell a release from a request by IsReleaseRequest: both calls of
+// a release are one; a configuration request is not, unless it has exactly a
+// release's shape, which only the call's context tells apart.
+TEST_F(InitializedImplTest, ReleaseRequestsAreKnownAsTheActuatorSendsThem) {
+    ASSERT_EQ(impl->PerfRelease(1), 0);
+    unsigned long long handle = 0;
+    for (const xmlOutputInfo& info :
+         {xmlOutputInfo{true, 0, true, {{1, 0}, {4, 0}, {7, 5}}}, xmlOutputInfo{true, -2, false, {}},
+          xmlOutputInfo{true, 0, true, {}}, xmlOutputInfo{true, 0, true, {{1, 0}, {4, 0}, {7, 0}}}}) {
+        ASSERT_EQ(impl->EnablePerfMode(info, handle), 0);
+    }
+    const std::vector<VeloCall> calls = velo.Calls();
+    ASSERT_EQ(calls.size(), 6u);
+    const bool release[] = {true, true, false, false, false, true};
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const VeloCall& c = calls[i];
+        ASSERT_EQ(c.a.size(), c.b.size());
+        EXPECT_EQ(IsReleaseRequest(static_cast<int>(c.a.size()), c.a.data(), c.b.data()), release[i]) << i;
+    }
+}

@@ -11,6 +11,7 @@
 #include "config_gen.h"
 #include "param_test_support.h"
 #include "schedVeloParamIndex.h"
+#include "schedVeloTagTable.h"
 
 namespace camsched_test {
 namespace {
@@ -368,6 +369,27 @@ TEST(ParamIndexTest, FindsTagIdsAsTheTagTable) {
     for (const char* name : {"", "VELO_TAG_GPU_MI", "VELO_TAG_GPU_MINX", "velo_tag_gpu_min", "VELO_TAG_DURATION",
                              "thermal", " VELO_TAG_GPU_MIN"}) {
         EXPECT_EQ(nullptr, ZrVeloSched::FindTagId(name)) << "\"" << name << "\"";
+    }
+}
+
+// The name match as a function, which the tools ask, answers as the index.
+TEST(ParamIndexTest, NameMatchIsTheIndexs) {
+    const std::vector<std::string> names = {"a",      "ab",        "vantoa",        "xvantoa",       "pelmira",
+                                            "Vantoa", "vanto",     "vantoapelmira", "pelmiravantoa", "zpelmira",
+                                            "",       "my.vantoa", "pelmira+vantoa"};
+    Tree tree;
+    for (const std::string& name : names) tree.emplace(xmlInputInfo{name, 0}, xmlOutputInfo{});
+    schedVeloParamIndex index;
+    index.Build(tree);
+    for (const std::string& requested : names) {
+        std::set<std::string> matched;
+        for (const auto* entry : index.Matches(requested)) matched.insert(entry->first.sceneName);
+        for (const std::string& entry : names) {
+            EXPECT_EQ(ZrVeloSched::SceneNamesMatch(entry, requested), matched.count(entry) == 1)
+                << "entry \"" << entry << "\", requested \"" << requested << "\"";
+        }
+        EXPECT_EQ(ZrVeloSched::InSceneFamily(requested), Has(requested, "vantoa") || Has(requested, "pelmira"))
+            << requested;
     }
 }
 

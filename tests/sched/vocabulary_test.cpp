@@ -124,3 +124,37 @@ TEST(LevelValueMapTest, SevenStepsOf256) {
     EXPECT_EQ(levelValueMap.count(255), 0u);
     EXPECT_EQ(levelValueMap.count(257), 0u);
 }
+
+// The lookups the library and its tools make, each against the table it reads.
+TEST(VocabularyLookupTest, ScenesAndTagsByNameAndValue) {
+    for (const auto& entry : sceneNameMap) {
+        ASSERT_NE(FindSceneName(entry.first), nullptr) << entry.first;
+        EXPECT_EQ(*FindSceneName(entry.first), entry.second);
+        sceneMode back = VELO_MODE_COUNT;
+        ASSERT_TRUE(FindSceneByName(entry.second, &back)) << entry.second;
+        EXPECT_EQ(back, entry.first);
+    }
+    for (const int absent : {60, -1, 1000}) EXPECT_EQ(FindSceneName(absent), nullptr) << absent;
+    sceneMode untouched = VELO_MODE_COUNT;
+    for (const char* absent : {"BackNormalPreview", "backNormalPreview ", "", "thirdPartyApp::x"}) {
+        EXPECT_FALSE(FindSceneByName(absent, &untouched)) << absent;
+        EXPECT_EQ(untouched, VELO_MODE_COUNT);
+    }
+
+    for (const auto& tag : tagIdMap) {
+        ASSERT_NE(FindTagName(tag.second), nullptr) << tag.first;
+        EXPECT_EQ(*FindTagName(tag.second), tag.first);
+    }
+    for (const int absent : {18, 146, -1}) EXPECT_EQ(FindTagName(absent), nullptr) << absent;
+}
+
+TEST(VocabularyLookupTest, BasicScenesAndTheThirdPartyKey) {
+    for (int scene = 0; scene < VELO_MODE_COUNT; ++scene)
+        EXPECT_EQ(IsBasicScene(scene), boostCmdMap.count(static_cast<sceneMode>(scene)) == 1) << scene;
+    // Compared as unsigned: a negative value is no basic scene.
+    EXPECT_FALSE(IsBasicScene(-1));
+    EXPECT_EQ(ThirdPartyKey("com.example.cam"), "thirdPartyApp::com.example.cam");
+    EXPECT_EQ(ThirdPartyKey(""), "thirdPartyApp::");
+    EXPECT_EQ(*FindSceneName(VELO_MODE_THIRD_PARTY_APP), kThirdPartyAppScene);
+    EXPECT_EQ(*FindSceneName(VELO_MODE_DEFAULT_SCENE_MODE_HINT), kDefaultSceneModeHint);
+}

@@ -51,6 +51,8 @@ inline void AppendEscaped(std::string& out, const std::string& text) {
     }
 }
 
+// The element names are written out as device files have them, on purpose: a
+// golden copy, so that a loader reading other names fails the tests.
 inline std::string ConfigXml(const std::vector<Scene>& scenes, const TemperatureTable* temperatures, int use = 1) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<camerapowerconfig>\n";
     xml += "    <usecamerapowerconfig>" + std::to_string(use) + "</usecamerapowerconfig>\n";
@@ -98,7 +100,7 @@ inline std::vector<std::string> TagNames() {
 inline std::vector<std::string> ConfiguredSceneNames() {
     std::vector<std::string> names;
     for (const auto& scene : ZrVeloSched::sceneNameMap) {
-        if (static_cast<uint32_t>(scene.first) > ZrVeloSched::kLastBasicScene && scene.second != "None")
+        if (!ZrVeloSched::IsBasicScene(scene.first) && scene.second != ZrVeloSched::kNoScene)
             names.push_back(scene.second);
     }
     std::sort(names.begin(), names.end());

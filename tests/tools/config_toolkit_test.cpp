@@ -227,6 +227,38 @@ TEST(ConfigQuery, LevelBypassesTheTemperatureAndNamesTheFallBack) {
     EXPECT_NE(refused.out.find("request: none"), std::string::npos) << refused.out;
 }
 
+// Names of one family stand for one another, so the first of them in tree
+// order answers, even where the requested name has an entry of its own.
+TEST(ConfigQuery, FamilyNamesAreAnsweredByTheFirstMatchInTreeOrder) {
+    const std::string camera = "<scence name=\"thirdPartyApp::com.vantoa.camera\" enable=\"true\">";
+    const std::string alpha =
+        "<scence name=\"thirdPartyApp::com.vantoa.alpha\" enable=\"true\"><VELO_TAG_DURATION>0</VELO_TAG_DURATION>"
+        "<thermal level=\"0\"><VELO_TAG_GPU_MIN>111</VELO_TAG_GPU_MIN></thermal></scence>\n    ";
+    Scratch dir;
+    const std::string file = dir.Write("family.xml", ReplaceOnce(ReadText(kPlain), camera, alpha + camera));
+    const Result r = Config({"query", file, "thirdPartyApp", "--app", "com.vantoa.camera", "--json"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const json row = Parse(r)["rows"][0];
+    EXPECT_EQ(row["entry"]["scene"], "thirdPartyApp::com.vantoa.alpha") << r.out;
+    EXPECT_NE(row["requests"][0].get<std::string>().find(" 9=111 "), std::string::npos) << r.out;
+}
+
+// The loader looks for the root's children in its order and does without
+// the temperature table: a file that lacks it and the use switch is refused
+// for the use switch.
+TEST(ConfigCheck, RefusalNamesTheFirstRequiredChildMissing) {
+    Scratch dir;
+    const std::string file =
+        dir.Write("bare.xml",
+                  "<camerapowerconfig><scence name=\"backNormalPreview\" enable=\"true\"><VELO_TAG_DURATION>0"
+                  "</VELO_TAG_DURATION><thermal level=\"0\"><VELO_TAG_GPU_MIN>1</VELO_TAG_GPU_MIN></thermal></scence>"
+                  "</camerapowerconfig>\n");
+    const Result r = Config({"check", file});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the root <camerapowerconfig> has no <usecamerapowerconfig> child"), std::string::npos)
+        << r.err;
+}
+
 TEST(ConfigList, ScenesAndTagsComeFromTheLibrary) {
     const Result scenes = Config({"list", "scenes"});
     ASSERT_EQ(scenes.status, 0);

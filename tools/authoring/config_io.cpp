@@ -14,10 +14,9 @@
 #include <memory>
 
 #include "log_sink.h"
+#include "schedVeloConfigFile.h"
 
 namespace camsched_tools {
-
-const char kDeviceConfigPath[] = "/odm/etc/camera/zrSched/camerapowerconfig.xml";
 
 namespace {
 
@@ -232,7 +231,7 @@ TempDir::~TempDir() {
 }
 
 bool PrepareDeviceRoot(const TempDir& dir, const Secret& input, std::string* why) {
-    const std::string config = dir.path() + kDeviceConfigPath;
+    const std::string config = dir.path() + ZrVeloSched::xmlConfigPath;
     if (!MakeDirs(FolderOf(config), why)) return false;
     setenv("CAMSCHED_DEVICE_ROOT", dir.path().c_str(), 1);
     if (IsSealed(input.data(), input.size())) return WriteOutput(config, input.data(), input.size(), why);
@@ -262,7 +261,7 @@ bool DecryptImage(const Secret& image, Secret* plain, std::string* why) {
     TakeCipherLines();
     std::unique_ptr<unsigned char> data;
     unsigned int length = 0;
-    if (!Sit::CamCipher::DoDecryptFile(kDeviceConfigPath, data, &length)) {
+    if (!Sit::CamCipher::DoDecryptFile(ZrVeloSched::xmlConfigPath, data, &length)) {
         *why = TakeCipherLines();
         return false;
     }
@@ -273,7 +272,7 @@ bool DecryptImage(const Secret& image, Secret* plain, std::string* why) {
 }
 
 std::string InUserTerms(std::string text, const std::string& file) {
-    const std::string device = kDeviceConfigPath;
+    const std::string device = ZrVeloSched::xmlConfigPath;
     for (size_t at = text.find(device); at != std::string::npos; at = text.find(device, at + file.size()))
         text.replace(at, device.size(), file);
     return text;

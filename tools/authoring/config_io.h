@@ -12,9 +12,6 @@
 
 namespace camsched_tools {
 
-// Where the library reads its configuration, below the device root.
-extern const char kDeviceConfigPath[];
-
 // Bytes that may hold a plain configuration: wiped before their memory is
 // given back.
 class Secret {
@@ -76,8 +73,8 @@ private:
     std::string m_path;
 };
 
-// Lays out dir as a device root holding the configuration of input at
-// kDeviceConfigPath and points CAMSCHED_DEVICE_ROOT at it. A plain input is
+// Lays out dir as a device root holding the configuration of input where
+// the library reads it and points CAMSCHED_DEVICE_ROOT at it. A plain input is
 // encrypted there under a fresh random key written into dir, and
 // CAMSCHED_KEY_FILE then names that key; an encrypted input is copied and
 // read with the key CAMSCHED_KEY_FILE names.

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "schedVelo.h"
+#include "schedVeloConfigFile.h"
 #include "schedVeloVocabulary.h"
 
 namespace camsched_tools {
@@ -13,9 +14,8 @@ using ZrVeloSched::xmlInputInfo;
 using ZrVeloSched::xmlOutputInfo;
 
 std::string TagName(int id) {
-    for (const auto& kv : ZrVeloSched::tagIdMap)
-        if (kv.second == id) return kv.first;
-    return "tag " + std::to_string(id);
+    const std::string* name = ZrVeloSched::FindTagName(id);
+    return name != nullptr ? *name : "tag " + std::to_string(id);
 }
 
 int TagLine(const Snapshot& s, const xmlInputInfo& key, int id) {
@@ -64,14 +64,14 @@ std::vector<Change> DiffSnapshots(const Snapshot& a, const Snapshot& b) {
         c.what = "use-switch";
         c.before = a.useSwitch ? "on" : "off";
         c.after = b.useSwitch ? "on" : "off";
-        const Node* na = a.NodeAt(a.FirstRootChild("usecamerapowerconfig"));
-        const Node* nb = b.NodeAt(b.FirstRootChild("usecamerapowerconfig"));
+        const Node* na = a.NodeAt(a.FirstRootChild(ZrVeloSched::kElementUseSwitch));
+        const Node* nb = b.NodeAt(b.FirstRootChild(ZrVeloSched::kElementUseSwitch));
         c.lineA = na ? na->line : 0;
         c.lineB = nb ? nb->line : 0;
         changes.push_back(c);
     }
-    const Node* ta = a.NodeAt(a.FirstRootChild("temperature"));
-    const Node* tb = b.NodeAt(b.FirstRootChild("temperature"));
+    const Node* ta = a.NodeAt(a.FirstRootChild(ZrVeloSched::kElementTemperature));
+    const Node* tb = b.NodeAt(b.FirstRootChild(ZrVeloSched::kElementTemperature));
     if (a.temperatureEnabled != b.temperatureEnabled) {
         Change c;
         c.what = "temperature-table";

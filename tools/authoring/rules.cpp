@@ -9,6 +9,8 @@
 #include <set>
 
 #include "schedVelo.h"
+#include "schedVeloConfigFile.h"
+#include "schedVeloParamIndex.h"
 #include "schedVeloVocabulary.h"
 #include "suggest.h"
 
@@ -39,6 +41,7 @@ bool EndsWith(const std::string& s, const char* tail) {
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
+// The family word a name holds, for the text of a finding.
 const char* FamilyWord(const std::string& name) {
     for (const char* w : {ZrVeloSched::kVantoa, ZrVeloSched::kPelmira})
         if (name.find(w) != std::string::npos) return w;
@@ -61,9 +64,9 @@ public:
             Add(m_s.refusalLine, Severity::Error, "load-refused", "the loader refuses the file: " + m_s.refusal);
             return Sorted();
         }
-        m_useNode = m_s.FirstRootChild("usecamerapowerconfig");
-        m_temperatureNode = m_s.FirstRootChild("temperature");
-        m_firstScene = m_s.FirstRootChild("scence");
+        m_useNode = m_s.FirstRootChild(ZrVeloSched::kElementUseSwitch);
+        m_temperatureNode = m_s.FirstRootChild(ZrVeloSched::kElementTemperature);
+        m_firstScene = m_s.FirstRootChild(ZrVeloSched::kElementScene);
         UseSwitch();
         Temperatures();
         Walk();
@@ -97,7 +100,7 @@ private:
         return m_found;
     }
 
-    // Lines of the root's "scence" children that follow rootChild (and
+    // Lines of the root's scene children that follow rootChild (and
     // rootChild itself when inclusive).
     std::vector<int> LaterScenes(int rootChild, bool inclusive) const {
         std::vector<int> lines;
@@ -107,7 +110,7 @@ private:
         if (it == kids.end()) return lines;
         if (!inclusive) ++it;
         for (; it != kids.end(); ++it)
-            if (m_s.nodes[*it].name == "scence") lines.push_back(m_s.nodes[*it].line);
+            if (m_s.nodes[*it].name == ZrVeloSched::kElementScene) lines.push_back(m_s.nodes[*it].line);
         return lines;
     }
 
@@ -120,7 +123,9 @@ private:
     void Temperatures() {
         const Node* t = m_s.NodeAt(m_temperatureNode);
         if (!t) {
-            Warn(0, "temperature-missing", "no <temperature> element: every level comes from the built-in table");
+            Warn(0, "temperature-missing",
+                 "no " + Element(ZrVeloSched::kElementTemperature) +
+                     " element: every level comes from the built-in table");
             return;
         }
         if (!m_s.temperatureEntries) return;  // the rejection is reported with its event
@@ -215,13 +220,16 @@ private:
             }
             std::string why;
             if (at) {
-                const bool thermal = m_s.FirstChild(stop->node, "thermal") >= 0;
-                const bool duration = m_s.FirstChild(stop->node, "VELO_TAG_DURATION") >= 0;
-                why = !thermal && !duration ? "neither a \"thermal\" nor a \"VELO_TAG_DURATION\" child"
-                      : !thermal            ? "no \"thermal\" child"
-                                            : "no \"VELO_TAG_DURATION\" child";
+                const std::string thermalName = Quote(ZrVeloSched::kElementThermal);
+                const std::string durationName = Quote(ZrVeloSched::kElementDuration);
+                const bool thermal = m_s.FirstChild(stop->node, ZrVeloSched::kElementThermal) >= 0;
+                const bool duration = m_s.FirstChild(stop->node, ZrVeloSched::kElementDuration) >= 0;
+                why = !thermal && !duration ? "neither a " + thermalName + " nor a " + durationName + " child"
+                      : !thermal            ? "no " + thermalName + " child"
+                                            : "no " + durationName + " child";
                 for (int c : at->children) {
-                    const std::string near = Nearest(m_s.nodes[c].name, {"thermal", "VELO_TAG_DURATION"});
+                    const std::string near =
+                        Nearest(m_s.nodes[c].name, {ZrVeloSched::kElementThermal, ZrVeloSched::kElementDuration});
                     if (!near.empty())
                         why += " (did you mean " + Element(near) + " for " + Element(m_s.nodes[c].name) + "?)";
                 }
@@ -256,9 +264,9 @@ private:
             else
                 what =
                     Element(stop->name) + " has no attribute (the first attribute of a thermal element is its level)";
-            if (stop->name == "VELO_TAG_DURATION")
+            if (stop->name == ZrVeloSched::kElementDuration)
                 what +=
-                    "; it stands after the first thermal element, so it is read as one (put VELO_TAG_DURATION first)";
+                    "; it stands after the first thermal element, so it is read as one (put " + stop->name + " first)";
         } else {
             const std::string level = at && !at->attrs.empty() ? " level " + at->attrs[0].second : "";
             what = Element(stop->name) + level + " has no settings: the entry is dropped";
@@ -279,7 +287,7 @@ private:
         for (; it != kids.end(); ++it) {
             const int c = *it;
             if (c == m_useNode || c == m_temperatureNode || siblingsOfTemperature.count(c) ||
-                m_s.nodes[c].name == "scence")
+                m_s.nodes[c].name == ZrVeloSched::kElementScene)
                 continue;
             Warn(m_s.nodes[c].line, "not-read",
                  Element(m_s.nodes[c].name) + " is not read (it follows the scene run)" +
@@ -321,16 +329,15 @@ private:
                     break;
                 case LoadEvent::TemperatureSibling:
                     Warn(e.line, "after-temperature",
-                         Element(e.name) +
-                             " follows <temperature>: it adds an empty temperature entry and nothing of "
-                             "it is read");
+                         Element(e.name) + " follows " + Element(ZrVeloSched::kElementTemperature) +
+                             ": it adds an empty temperature entry and nothing of it is read");
                     break;
                 case LoadEvent::MissingText:
                     Warn(e.line, "no-text", Element(e.name) + " has no text: read as 0");
                     break;
                 case LoadEvent::NoEnableAttribute:
                     Warn(e.line, "no-enable",
-                         e.name == "temperature"
+                         e.name == ZrVeloSched::kElementTemperature
                              ? std::string("the temperature element has no second attribute: the table is disabled")
                              : "the scene element has no second attribute: the scene is disabled (the second attribute "
                                "is the enable flag)");
@@ -342,12 +349,10 @@ private:
                     break;
                 case LoadEvent::SceneEntry: {
                     const Node* n = m_s.NodeAt(e.node);
-                    if (e.name != "thermal")
+                    if (e.name != ZrVeloSched::kElementThermal)
                         Warn(e.line, "read-as-thermal",
-                             Element(e.name) +
-                                 " is read as a thermal element (every element after the first "
-                                 "\"thermal\" of a scene is)" +
-                                 ElementHint(e.name));
+                             Element(e.name) + " is read as a thermal element (every element after the first " +
+                                 Quote(ZrVeloSched::kElementThermal) + " of a scene is)" + ElementHint(e.name));
                     if (n && !n->attrs.empty()) {
                         const std::string& level = n->attrs[0].second;
                         const int l = ZrVeloSched::AtoiSaturating(level.c_str());
@@ -396,8 +401,8 @@ private:
             bool haveDuration = false;
             for (int c : scene->children) {
                 const Node& n = m_s.nodes[c];
-                if (n.name == "thermal") break;
-                if (n.name == "VELO_TAG_DURATION" && !haveDuration) {
+                if (n.name == ZrVeloSched::kElementThermal) break;
+                if (n.name == ZrVeloSched::kElementDuration && !haveDuration) {
                     haveDuration = true;
                     m_durationNodes.push_back(c);
                     const int d = n.hasText ? ZrVeloSched::AtoiSaturating(n.text.c_str()) : 0;
@@ -408,24 +413,26 @@ private:
                                  ": the scene's requests are refused unless the host gives a duration of its own");
                     continue;
                 }
+                const std::string duration = ZrVeloSched::kElementDuration;
                 Warn(n.line, "not-read",
-                     Element(n.name) + (n.name == "VELO_TAG_DURATION"
-                                            ? " is not read: only the first VELO_TAG_DURATION of a scene counts"
-                                            : " is not read (before the first thermal element only VELO_TAG_DURATION "
-                                              "counts)" +
-                                                  ElementHint(n.name)));
+                     Element(n.name) + (n.name == duration
+                                            ? " is not read: only the first " + duration + " of a scene counts"
+                                            : " is not read (before the first thermal element only " + duration +
+                                                  " counts)" + ElementHint(n.name)));
             }
             if (scene->attrs.empty()) continue;
             const auto& first = scene->attrs[0];
-            if (first.first == "enable" || first.second == "true" || first.second == "false")
+            if (first.first == ZrVeloSched::kAttributeEnable || first.second == ZrVeloSched::kEnableTrue ||
+                first.second == "false")
                 Warn(scene->line, "attribute-order",
                      "the scene's first attribute (" + first.first + "=" + Quote(first.second) +
                          ") is read as its name: attributes count by order, the name first, the enable flag second");
             if (scene->attrs.size() > 1) {
                 const std::string& flag = scene->attrs[1].second;
-                if (flag != "true" && flag != "false")
+                if (flag != ZrVeloSched::kEnableTrue && flag != "false")
                     Warn(scene->line, "enable-flag",
-                         "enable flag " + Quote(flag) + " is not exactly \"true\": the scene is disabled");
+                         "enable flag " + Quote(flag) + " is not exactly " + Quote(ZrVeloSched::kEnableTrue) +
+                             ": the scene is disabled");
             }
         }
     }
@@ -504,9 +511,8 @@ private:
     }
 
     static std::string TagName(int id) {
-        for (const auto& kv : ZrVeloSched::tagIdMap)
-            if (kv.second == id) return kv.first;
-        return "tag " + std::to_string(id);
+        const std::string* name = ZrVeloSched::FindTagName(id);
+        return name != nullptr ? *name : "tag " + std::to_string(id);
     }
 
     void MinAboveMax() {
@@ -554,30 +560,28 @@ private:
     void Reachability() {
         std::set<std::string> names;
         for (const auto& kv : m_s.tree) names.insert(kv.first.sceneName);
-        std::map<std::string, int> ids;
-        for (const auto& kv : ZrVeloSched::sceneNameMap) ids[kv.second] = kv.first;
-        const std::string thirdParty = ZrVeloSched::sceneNameMap.at(VELO_MODE_THIRD_PARTY_APP);
-        const std::string prefix = thirdParty + ZrVeloSched::kThirdPartyAppSeparator;
+        const std::string thirdParty = ZrVeloSched::kThirdPartyAppScene;
+        const std::string prefix = ZrVeloSched::ThirdPartyKey("");
         for (const std::string& name : names) {
             const int line = m_s.SceneLine(name);
-            const auto id = ids.find(name);
-            if (id != ids.end()) {
-                if (static_cast<uint32_t>(id->second) <= ZrVeloSched::kLastBasicScene)
+            sceneMode id = VELO_MODE_OPEN_CAMERA;
+            if (ZrVeloSched::FindSceneByName(name, &id)) {
+                if (ZrVeloSched::IsBasicScene(id))
                     Warn(line, "unreachable",
                          Quote(name) +
                              " is a basic scene, served by fixed boost events: no camera scene requests "
                              "this name, so the entry is never used (unless a developer forces it through "
                              "the debug scene property)");
-                else if (id->second == VELO_MODE_THIRD_PARTY_APP)
+                else if (id == VELO_MODE_THIRD_PARTY_APP)
                     Warn(line, "unreachable",
                          Quote(thirdParty) + " is never looked up: third-party requests look up " +
                              Quote(prefix + "<application name>") + ", so the entry is never used");
-                else if (id->second == VELO_MODE_COUNT)
+                else if (id == VELO_MODE_COUNT)
                     Warn(line, "unreachable", Quote(name) + " names no camera scene, so the entry is never used");
                 continue;
             }
             if (name.compare(0, prefix.size(), prefix) == 0) continue;
-            if (FamilyWord(name)) continue;
+            if (ZrVeloSched::InSceneFamily(name)) continue;
             const std::string near = Nearest(name, ConfiguredSceneNames());
             Warn(line, "unreachable",
                  Quote(name) + ": no camera scene requests this name, so the entry is never used" +
@@ -594,7 +598,8 @@ private:
             std::string by;
             for (const auto& other : m_s.tree)
                 if (other.first.thermalLevel == a.level && other.first.sceneName != kv.first.sceneName &&
-                    other.first.sceneName.find(word) != std::string::npos && SameValue(other.second, a.value)) {
+                    ZrVeloSched::SceneNamesMatch(other.first.sceneName, kv.first.sceneName) &&
+                    SameValue(other.second, a.value)) {
                     by = other.first.sceneName;
                     break;
                 }

@@ -19,7 +19,16 @@ static_assert(sizeof kLevelPrefix - 1 == ZrVeloSched::kLevelNamePrefixLength,
 }  // namespace
 
 std::string ConfigSchema() {
-    const std::string maxLevel = std::to_string(ZrVeloSched::kMaxThermalLevel);
+    using namespace ZrVeloSched;
+    const std::string maxLevel = std::to_string(kMaxThermalLevel);
+    const std::string flag = kEnableTrue;
+    const std::string name = kAttributeName;
+    const std::string enable = kAttributeEnable;
+    // A scene and the temperature table both carry a name, then the enable flag.
+    const std::string nameAndEnable = "    <xs:attribute name=\"" + name +
+                                      "\" type=\"name\" use=\"required\"/>\n"
+                                      "    <xs:attribute name=\"" +
+                                      enable + "\" type=\"flag\" use=\"required\"/>\n";
     std::string s =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
         "<!-- The camera power configuration as its authors should write it.\n"
@@ -48,7 +57,9 @@ std::string ConfigSchema() {
         "  </xs:simpleType>\n"
         "  <xs:simpleType name=\"flag\">\n"
         "    <xs:restriction base=\"xs:string\">\n"
-        "      <xs:enumeration value=\"true\"/>\n"
+        "      <xs:enumeration value=\"" +
+        flag +
+        "\"/>\n"
         "      <xs:enumeration value=\"false\"/>\n"
         "    </xs:restriction>\n"
         "  </xs:simpleType>\n"
@@ -75,48 +86,63 @@ std::string ConfigSchema() {
         "  <xs:element name=\"camerapowerconfig\">\n"
         "    <xs:complexType>\n"
         "      <xs:sequence>\n"
-        "        <xs:element name=\"usecamerapowerconfig\" type=\"switch\"/>\n"
-        "        <xs:element name=\"scence\" type=\"scene\" maxOccurs=\"unbounded\">\n"
+        "        <xs:element name=\"" +
+        kElementUseSwitch +
+        "\" type=\"switch\"/>\n"
+        "        <xs:element name=\"" +
+        kElementScene +
+        "\" type=\"scene\" maxOccurs=\"unbounded\">\n"
         "          <!-- A level given twice in a scene: the loader keeps only the first. -->\n"
         "          <xs:unique name=\"levelOnce\">\n"
-        "            <xs:selector xpath=\"thermal\"/>\n"
-        "            <xs:field xpath=\"@level\"/>\n"
+        "            <xs:selector xpath=\"" +
+        kElementThermal +
+        "\"/>\n"
+        "            <xs:field xpath=\"@" +
+        kAttributeLevel +
+        "\"/>\n"
         "          </xs:unique>\n"
         "        </xs:element>\n"
-        "        <xs:element name=\"temperature\" type=\"temperatureTable\" minOccurs=\"0\"/>\n"
+        "        <xs:element name=\"" +
+        kElementTemperature +
+        "\" type=\"temperatureTable\" minOccurs=\"0\"/>\n"
         "      </xs:sequence>\n"
         "    </xs:complexType>\n"
         "  </xs:element>\n"
         "\n"
-        "  <!-- Attributes count by order for the loader: write name first, then enable. -->\n"
+        "  <!-- Attributes count by order for the loader: write " +
+        name + " first, then " + enable +
+        ". -->\n"
         "  <xs:complexType name=\"scene\">\n"
         "    <xs:sequence>\n"
-        "      <xs:element name=\"VELO_TAG_DURATION\" type=\"duration\"/>\n"
-        "      <xs:element name=\"thermal\" type=\"thermal\" maxOccurs=\"unbounded\"/>\n"
-        "    </xs:sequence>\n"
-        "    <xs:attribute name=\"name\" type=\"name\" use=\"required\"/>\n"
-        "    <xs:attribute name=\"enable\" type=\"flag\" use=\"required\"/>\n"
+        "      <xs:element name=\"" +
+        kElementDuration +
+        "\" type=\"duration\"/>\n"
+        "      <xs:element name=\"" +
+        kElementThermal +
+        "\" type=\"thermal\" maxOccurs=\"unbounded\"/>\n"
+        "    </xs:sequence>\n" +
+        nameAndEnable +
         "  </xs:complexType>\n"
         "\n"
         "  <xs:complexType name=\"thermal\">\n"
         "    <xs:choice maxOccurs=\"unbounded\">\n";
-    for (const auto& tag : ZrVeloSched::tagIdMap)
+    for (const auto& tag : tagIdMap)
         s += "      <xs:element name=\"" + tag.first + "\" type=\"" + (IsResourceTag(tag.first) ? "amount" : "number") +
              "\"/>\n";
     s += "    </xs:choice>\n"
-         "    <xs:attribute name=\"level\" type=\"level\" use=\"required\"/>\n"
+         "    <xs:attribute name=\"" +
+         std::string(kAttributeLevel) +
+         "\" type=\"level\" use=\"required\"/>\n"
          "  </xs:complexType>\n"
          "\n"
          "  <!-- The level is the element name from its " +
-         std::to_string(ZrVeloSched::kLevelNamePrefixLength + 1) +
+         std::to_string(kLevelNamePrefixLength + 1) +
          "th character on. -->\n"
          "  <xs:complexType name=\"temperatureTable\">\n"
          "    <xs:choice maxOccurs=\"unbounded\">\n";
-    for (int level = 0; level <= ZrVeloSched::kMaxThermalLevel; ++level)
+    for (int level = 0; level <= kMaxThermalLevel; ++level)
         s += "      <xs:element name=\"" + std::string(kLevelPrefix) + std::to_string(level) + "\" type=\"number\"/>\n";
-    s += "    </xs:choice>\n"
-         "    <xs:attribute name=\"name\" type=\"name\" use=\"required\"/>\n"
-         "    <xs:attribute name=\"enable\" type=\"flag\" use=\"required\"/>\n"
+    s += "    </xs:choice>\n" + nameAndEnable +
          "  </xs:complexType>\n"
          "</xs:schema>\n";
     return s;

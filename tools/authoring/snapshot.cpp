@@ -237,9 +237,12 @@ void ExplainRefusal(std::string_view text, Snapshot* s) {
         }
         s->refusal = "the root " + Element(root->Value()) + " has no " + Element(name) + " child: " + what + hint;
     };
-    if (!root->FirstChildElement("scence")) return missing("scence", "a file needs at least one scene element");
-    if (!root->FirstChildElement("usecamerapowerconfig"))
-        return missing("usecamerapowerconfig", "the use switch is required");
+    // The loader's order: the first required child that is missing refused the file.
+    for (const ZrVeloSched::RootChild& child : ZrVeloSched::kRootChildren) {
+        if (!child.required || root->FirstChildElement(child.name)) continue;
+        const bool scenes = std::strcmp(child.name, ZrVeloSched::kElementScene) == 0;
+        return missing(child.name, scenes ? "a file needs at least one scene element" : "the use switch is required");
+    }
     s->refusal = "the loader cannot read it";
 }
 
@@ -326,7 +329,7 @@ bool TakeSnapshot(const Secret& input, const std::string& file, Snapshot* s, std
     Recorder recorder(s);
     schedVeloParam* param = schedVeloParam::GetInstance();
     param->SetLoadListener(&recorder);
-    s->loaded = param->GetParamFromXML(kDeviceConfigPath) == 0;
+    s->loaded = param->GetParamFromXML(ZrVeloSched::xmlConfigPath) == 0;
     param->SetLoadListener(nullptr);
     capture = false;
     SetLogHandler(LogHandler());

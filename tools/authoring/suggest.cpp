@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "schedVelo.h"
+#include "schedVeloConfigFile.h"
 #include "schedVeloVocabulary.h"
 
 namespace camsched_tools {
@@ -72,7 +73,7 @@ const std::vector<std::string>& ConfiguredSceneNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::pair<int, std::string>> byValue;
         for (const auto& kv : ZrVeloSched::sceneNameMap)
-            if (static_cast<uint32_t>(kv.first) > ZrVeloSched::kLastBasicScene && kv.first != VELO_MODE_COUNT)
+            if (!ZrVeloSched::IsBasicScene(kv.first) && kv.first != VELO_MODE_COUNT)
                 byValue.emplace_back(kv.first, kv.second);
         std::sort(byValue.begin(), byValue.end());
         std::vector<std::string> v;
@@ -84,8 +85,9 @@ const std::vector<std::string>& ConfiguredSceneNames() {
 }
 
 const std::vector<std::string>& ElementNames() {
-    static const std::vector<std::string> names = {"scence", "thermal", "temperature", "usecamerapowerconfig",
-                                                   "VELO_TAG_DURATION"};
+    static const std::vector<std::string> names = {ZrVeloSched::kElementScene, ZrVeloSched::kElementThermal,
+                                                   ZrVeloSched::kElementTemperature, ZrVeloSched::kElementUseSwitch,
+                                                   ZrVeloSched::kElementDuration};
     return names;
 }
 

@@ -20,10 +20,8 @@ using ZrVeloSched::xmlOutputInfo;
 std::string Settings(const xmlOutputInfo& out) {
     std::string s;
     for (const auto& p : out.params) {
-        std::string name;
-        for (const auto& kv : ZrVeloSched::tagIdMap)
-            if (kv.second == p.id) name = kv.first;
-        if (name.empty()) name = "tag " + std::to_string(p.id);
+        const std::string* tag = ZrVeloSched::FindTagName(p.id);
+        const std::string name = tag != nullptr ? *tag : "tag " + std::to_string(p.id);
         s += (s.empty() ? "" : " ") + name + "=" + std::to_string(p.value);
     }
     return s.empty() ? "(no settings)" : s;
@@ -42,7 +40,7 @@ void PrintAnswers(const Snapshot& s, const std::string& name) {
 void PrintSummary(const Snapshot& s) {
     std::printf("use switch: %s\n",
                 s.useSwitch ? "1 (configured settings on)" : "off (the host is told not to use them)");
-    const Node* t = s.NodeAt(s.FirstRootChild("temperature"));
+    const Node* t = s.NodeAt(s.FirstRootChild(ZrVeloSched::kElementTemperature));
     if (!t || !s.temperatureEntries) {
         std::printf("temperature table: none\n");
     } else {
@@ -91,7 +89,7 @@ void PrintSummary(const Snapshot& s) {
             bool seen = false;
             for (int c : s.nodes[0].children) {
                 if (c == stop->node) seen = true;
-                if (seen && s.nodes[c].name == "scence") scenesAfter = true;
+                if (seen && s.nodes[c].name == ZrVeloSched::kElementScene) scenesAfter = true;
             }
         }
         if (*stopKind == ZrVeloSched::LoadEvent::SceneWalkStopped && !scenesAfter)

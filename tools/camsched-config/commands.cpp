@@ -126,7 +126,7 @@ int RunList(const std::string& what, bool json) {
         for (const auto& kv : ZrVeloSched::sceneModeNameMap) {
             const auto name = ZrVeloSched::sceneNameMap.find(kv.first);
             const std::string config = name == ZrVeloSched::sceneNameMap.end() ? std::string() : name->second;
-            const bool basic = static_cast<uint32_t>(kv.first) <= ZrVeloSched::kLastBasicScene;
+            const bool basic = ZrVeloSched::IsBasicScene(kv.first);
             if (json)
                 rows.push_back({{"enumerator", kv.second},
                                 {"value", static_cast<int>(kv.first)},

@@ -18,6 +18,8 @@
 #include "commands.h"
 #include "config_io.h"
 #include "query.h"
+#include "schedVeloDebug.h"
+#include "schedVeloLimits.h"
 #include "schema.h"
 
 namespace {
@@ -111,11 +113,13 @@ int Run(int argc, char** argv) {
         ->type_name("MS");
     query
         ->add_option("--temperature", temperature,
-                     "force temperature T through the debug properties (vendor.debug.camera.sched.debug.enable=1, "
-                     "vendor.debug.camera.sched.temperature=T); without it the library maps temperature 0")
+                     "force temperature T through the debug properties (" + std::string(ZrVeloSched::kPropertyDebug) +
+                         "=1, " + ZrVeloSched::kPropertyTemperature + "=T); without it the library maps temperature 0")
         ->type_name("T");
     query->add_option("--level", level, "ask at thermal level N, bypassing the temperature")->type_name("N");
-    query->add_flag("--sweep", q.sweep, "one row for every level 0-7 and every temperature of the table");
+    query->add_flag("--sweep", q.sweep,
+                    "one row for every level 0-" + std::to_string(ZrVeloSched::kMaxThermalLevel) +
+                        " and every temperature of the table");
     query->add_option("--prop", props, "set a system property first (repeatable; applied after --temperature)")
         ->type_name("NAME=VALUE");
     query->add_flag("--json", q.json, "print the rows as one JSON document");

@@ -24,8 +24,8 @@ namespace {
 
 using ZrVeloSched::schedVeloService;
 
-const char kDebugEnable[] = "vendor.debug.camera.sched.debug.enable";
-const char kDebugTemperature[] = "vendor.debug.camera.sched.temperature";
+using ZrVeloSched::kPropertyDebug;
+using ZrVeloSched::kPropertyTemperature;
 
 struct Capture {
     bool print = false;
@@ -40,11 +40,10 @@ void Observe(void* user, const VeloHostCall* call) {
 }
 
 bool ParseScene(const std::string& text, int32_t* scene) {
-    for (const auto& kv : ZrVeloSched::sceneNameMap) {
-        if (kv.second == text) {
-            *scene = kv.first;
-            return true;
-        }
+    sceneMode named = VELO_MODE_OPEN_CAMERA;
+    if (ZrVeloSched::FindSceneByName(text, &named)) {
+        *scene = named;
+        return true;
     }
     if (text.empty() || text.find_first_not_of("+-0123456789") != std::string::npos) return false;
     errno = 0;
@@ -56,31 +55,24 @@ bool ParseScene(const std::string& text, int32_t* scene) {
 }
 
 void PrintNamed(const VeloCall& call) {
-    ZrVeloSched::schedVeloParam* param = ZrVeloSched::schedVeloParam::GetInstance();
     for (size_t i = 0; i < call.ids.size() && i < call.values.size(); ++i) {
-        int id = call.ids[i];
-        const std::string name = param->GetParamStrByID(id);
-        const std::string label = (name.empty() ? std::string("?") : name) + " (" + std::to_string(call.ids[i]) + ")";
+        const std::string* name = ZrVeloSched::FindTagName(call.ids[i]);
+        const std::string label =
+            (name == nullptr ? std::string("?") : *name) + " (" + std::to_string(call.ids[i]) + ")";
         std::printf("  %-42s %d\n", label.c_str(), call.values[i]);
     }
 }
 
 // The entry of the snapshot that answered a request for name at level, the
-// way the tree's lookup picks it: the exact name, else the first family name
-// in tree order.
+// way the tree's lookup picks it: the first entry in tree order whose name
+// matches.
 void Attribute(const Snapshot& s, const std::string& name, int level, QueryRow* row) {
     row->entryScene = name;
     row->entryLevel = level;
-    if (!s.tree.count(ZrVeloSched::xmlInputInfo{name, level})) {
-        for (const char* word : {ZrVeloSched::kVantoa, ZrVeloSched::kPelmira}) {
-            if (name.find(word) == std::string::npos) continue;
-            for (const auto& kv : s.tree) {
-                if (kv.first.thermalLevel == level && kv.first.sceneName.find(word) != std::string::npos) {
-                    row->entryScene = kv.first.sceneName;
-                    break;
-                }
-            }
-            if (row->entryScene != name) break;
+    for (const auto& kv : s.tree) {
+        if (kv.first.thermalLevel == level && ZrVeloSched::SceneNamesMatch(kv.first.sceneName, name)) {
+            row->entryScene = kv.first.sceneName;
+            break;
         }
     }
     row->entryLine = s.EntryLine(ZrVeloSched::xmlInputInfo{row->entryScene, level});
@@ -131,9 +123,9 @@ int RunQuery(const QueryOptions& q) {
                      q.scene.c_str());
         return 2;
     }
-    const auto known = ZrVeloSched::sceneNameMap.find(static_cast<sceneMode>(scene));
-    const char* name = known != ZrVeloSched::sceneNameMap.end() ? known->second.c_str() : nullptr;
-    if ((q.haveLevel || q.sweep) && (!name || static_cast<uint32_t>(scene) <= ZrVeloSched::kLastBasicScene)) {
+    const std::string* known = ZrVeloSched::FindSceneName(scene);
+    const char* name = known != nullptr ? known->c_str() : nullptr;
+    if ((q.haveLevel || q.sweep) && (!name || ZrVeloSched::IsBasicScene(scene))) {
         std::fprintf(stderr, "camsched-config: --level and --sweep need a configured scene; %s has no levels\n",
                      q.scene.c_str());
         return 2;
@@ -159,8 +151,8 @@ int RunQuery(const QueryOptions& q) {
 
     std::vector<std::pair<std::string, std::string>> props;
     if (q.haveTemperature) {
-        props.emplace_back(kDebugEnable, "1");
-        props.emplace_back(kDebugTemperature, std::to_string(q.temperature));
+        props.emplace_back(kPropertyDebug, "1");
+        props.emplace_back(kPropertyTemperature, std::to_string(q.temperature));
     }
     props.insert(props.end(), q.props.begin(), q.props.end());
     if (!SetProps(props)) return 2;
@@ -218,9 +210,9 @@ int RunQuery(const QueryOptions& q) {
     param.sceneMode = static_cast<sceneMode>(scene);
     param.appName = q.app;
     param.durationMs = q.durationMs;
-    const std::string thirdParty = ZrVeloSched::sceneNameMap.at(VELO_MODE_THIRD_PARTY_APP);
-    const std::string key = name && name == thirdParty ? thirdParty + ZrVeloSched::kThirdPartyAppSeparator + q.app
-                                                       : std::string(name ? name : "");
+    const std::string key = name && name == std::string(ZrVeloSched::kThirdPartyAppScene)
+                                ? ZrVeloSched::ThirdPartyKey(q.app)
+                                : std::string(name ? name : "");
     schedVeloService* service = schedVeloService::GetInstance();
 
     std::vector<QueryRow> results;
@@ -249,7 +241,7 @@ int RunQuery(const QueryOptions& q) {
         if (q.sweep) {
             for (const auto& kv : snapshot.temperatureLevels) {
                 capture.calls.clear();
-                if (!SetProps({{kDebugEnable, "1"}, {kDebugTemperature, std::to_string(kv.first)}})) {
+                if (!SetProps({{kPropertyDebug, "1"}, {kPropertyTemperature, std::to_string(kv.first)}})) {
                     done();
                     return 2;
                 }

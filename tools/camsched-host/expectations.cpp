@@ -5,6 +5,7 @@
 #include "dump.h"
 #include "log_sink.h"
 #include "schedVelo.h"
+#include "schedVeloImpl.h"
 
 namespace camsched_tools {
 namespace {
@@ -26,7 +27,10 @@ std::string Describe(const Expectation& e) {
         case ExpectKind::VeloConfig:
             return "configuration " + Settings(e.settings);
         case ExpectKind::VeloEvent:
-            return "event " + CommandName(e.command) + (e.eventArg == 0 ? " start" : e.eventArg == -1 ? " end" : "");
+            return "event " + CommandName(e.command) +
+                   (e.eventArg == ZrVeloSched::kBoostStart ? " start"
+                    : e.eventArg == ZrVeloSched::kBoostEnd ? " end"
+                                                           : "");
         case ExpectKind::VeloRelease:
             return "release";
         case ExpectKind::VeloNone:
@@ -80,9 +84,9 @@ std::string ExpectationChecker::Check(const Session& session, const Expectation&
         case ExpectKind::VeloEvent: {
             const Event* ev = NextVelo(session, &m_eventCursor, IsEvent);
             if (!ev) return "no boost event";
-            const int arg = ev->call.ids.empty() ? 0 : ev->call.ids[0];
+            const int arg = ev->call.ids.empty() ? ZrVeloSched::kBoostStart : ev->call.ids[0];
             if (ev->call.first == e.command && (e.eventArg == 1 || e.eventArg == arg)) return std::string();
-            return "event " + CommandName(ev->call.first) + (arg == 0 ? " start" : " end");
+            return "event " + CommandName(ev->call.first) + (arg == ZrVeloSched::kBoostStart ? " start" : " end");
         }
         case ExpectKind::VeloRelease: {
             const Event* ev = NextVelo(session, &m_releaseCursor, IsRelease);

@@ -22,6 +22,7 @@
 #include "expectations.h"
 #include "runner.h"
 #include "scenario.h"
+#include "schedVeloLimits.h"
 #include "session.h"
 #include "state.h"
 #include "text_view.h"
@@ -38,7 +39,7 @@ constexpr int kExpectationFailed = 1;
 constexpr int kTrouble = 2;
 constexpr int kInitFailed = 3;
 
-const char kFooter[] =
+const std::string kFooter =
     "\n"
     "SCENARIO is a file; without one, or with \"-\", the scenario is read from\n"
     "standard input. The whole scenario is checked before its first line runs.\n"
@@ -52,7 +53,9 @@ const char kFooter[] =
     "  disable SCENE [app=NAME] [duration=MS]\n"
     "                              veloDisableFunc with that request\n"
     "  escape COUNT                RealTimeDetectionEscapeFunc(COUNT); the library\n"
-    "                              looks at multiples of 128 only\n"
+    "                              looks at multiples of " +
+    std::to_string(ZrVeloSched::kEscapeCadence) +
+    " only\n"
     "  setprop NAME [VALUE]        set a system property; without VALUE, unset it\n"
     "  refuse CODE                 the Velo service answers its next call with\n"
     "                              CODE (non-zero) instead of accepting it\n"

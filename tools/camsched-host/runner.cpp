@@ -9,24 +9,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <thread>
+#include <vector>
 
 #include "log_sink.h"
 #include "scene_names.h"
+#include "schedVeloLogMatch.h"
+#include "schedVeloLogMessages.h"
+#include "schedVeloVocabulary.h"
 
 namespace camsched_tools {
 namespace {
 
-bool IsConfiguredScene(int32_t scene) {
-    return static_cast<uint32_t>(scene) > ZrVeloSched::kLastBasicScene && SceneNameOf(scene) != nullptr;
-}
+bool IsConfiguredScene(int32_t scene) { return !ZrVeloSched::IsBasicScene(scene) && SceneNameOf(scene) != nullptr; }
 
 // The key under which the library looks a configured scene up.
 std::string SceneKey(const Step& s) {
     const char* name = SceneNameOf(s.scene);
     std::string key = name ? name : std::to_string(s.scene);
-    if (key == "thirdPartyApp") key += "::" + s.app;
+    if (key == ZrVeloSched::kThirdPartyAppScene) key = ZrVeloSched::ThirdPartyKey(s.app);
     return key;
 }
 
@@ -110,12 +111,13 @@ void Runner::OnLog(int priority, const std::string& tag, const std::string& mess
     e.text = message;
     m_session->Add(std::move(e));
 
-    // The level the library works out for a request shows in its lookup line.
-    static const std::regex lookup(R"(thermalLevel: (-?\d+) input Level: (-?\d+))");
-    std::smatch m;
-    if (tag == "ZrVeloSched" && std::regex_search(message, m, lookup)) {
-        const int level = std::atoi(m[1].str().c_str());
-        const int correction = std::atoi(m[2].str().c_str());
+    // The level the library works out for a request shows in its lookup line:
+    // function, line, scene, the level asked, the level of the entry used, ...
+    std::vector<std::string> f;
+    if (tag == ZrVeloSched::kLogTag && (ZrVeloSched::MatchLogMessage(ZrVeloSched::kLogLookup, message, &f) ||
+                                        ZrVeloSched::MatchLogMessage(ZrVeloSched::kLogLookupSetting, message, &f))) {
+        const int level = std::atoi(f[3].c_str());
+        const int correction = std::atoi(f[4].c_str());
         if (level != m_level || correction != m_correction) {
             m_level = level;
             m_correction = correction;

@@ -7,6 +7,7 @@
 
 #include "scene_names.h"
 #include "schedVelo.h"
+#include "schedVeloImpl.h"
 #include "schedVeloVocabulary.h"
 
 namespace camsched_tools {
@@ -21,9 +22,8 @@ bool IsWarningName(const std::string& name) {
 }
 
 std::string TagName(int32_t id) {
-    for (const auto& kv : ZrVeloSched::tagIdMap)
-        if (kv.second == id) return kv.first;
-    return std::to_string(id);
+    const std::string* name = ZrVeloSched::FindTagName(id);
+    return name != nullptr ? *name : std::to_string(id);
 }
 
 namespace {
@@ -216,7 +216,7 @@ private:
                     return Fail("boost command '" + w[3] + "' is neither a command name nor a number");
                 if (w.size() == 5) {
                     if (w[4] != "start" && w[4] != "end") return Fail("expected start or end after the command");
-                    e.eventArg = w[4] == "start" ? 0 : -1;
+                    e.eventArg = w[4] == "start" ? ZrVeloSched::kBoostStart : ZrVeloSched::kBoostEnd;
                 }
                 e.kind = ExpectKind::VeloEvent;
                 return true;

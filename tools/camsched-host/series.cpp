@@ -2,6 +2,7 @@
 
 #include "dump.h"
 #include "schedVelo.h"
+#include "schedVeloImpl.h"
 
 namespace camsched_tools {
 
@@ -48,9 +49,9 @@ Series BuildSeries(const Session& session) {
                 }
                 if (c.isEvent) {
                     if (c.ids.size() != 1) break;
-                    if (c.ids[0] == 0 && !openBoosts.count(c.first)) {
+                    if (c.ids[0] == ZrVeloSched::kBoostStart && !openBoosts.count(c.first)) {
                         openBoosts[c.first] = Slice{CommandName(c.first), e.timeMs, e.timeMs, e.line};
-                    } else if (c.ids[0] != 0) {
+                    } else if (c.ids[0] != ZrVeloSched::kBoostStart) {
                         const auto it = openBoosts.find(c.first);
                         if (it != openBoosts.end()) {
                             it->second.endMs = e.timeMs;

@@ -1,5 +1,7 @@
 #include "state.h"
 
+#include "schedVeloImpl.h"
+
 namespace camsched_tools {
 
 void SessionState::Apply(const Event& e) {
@@ -35,7 +37,7 @@ void SessionState::Apply(const Event& e) {
             if (c.isEvent) {
                 ++events;
                 if (c.Accepted() && c.ids.size() == 1) {
-                    if (c.ids[0] == 0) {
+                    if (c.ids[0] == ZrVeloSched::kBoostStart) {
                         boosts[c.first] = e.timeMs;
                         boostLines[c.first] = e.line;
                     } else {

@@ -30,19 +30,15 @@ const SceneName* SceneNames(size_t* count) {
 }
 
 bool SceneByName(const std::string& name, int32_t* value) {
-    for (const SceneName& s : Scenes()) {
-        if (name == s.name) {
-            *value = s.value;
-            return true;
-        }
-    }
-    return false;
+    sceneMode scene = VELO_MODE_OPEN_CAMERA;
+    if (!ZrVeloSched::FindSceneByName(name, &scene)) return false;
+    *value = scene;
+    return true;
 }
 
 const char* SceneNameOf(int32_t value) {
-    for (const SceneName& s : Scenes())
-        if (s.value == value) return s.name;
-    return nullptr;
+    const std::string* name = ZrVeloSched::FindSceneName(value);
+    return name != nullptr ? name->c_str() : nullptr;
 }
 
 }  // namespace camsched_tools

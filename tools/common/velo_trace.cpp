@@ -4,17 +4,13 @@
 
 #include <string>
 
-#include "schedVelo.h"
+#include "schedVeloImpl.h"
 
 namespace camsched_tools {
 
 bool VeloCall::IsRelease() const {
-    using ZrVeloSched::kTagDuration;
-    if (isEvent) return false;
-    if (ids == std::vector<int>{kTagDuration} && values == std::vector<int>{-1}) return true;
-    return ids == std::vector<int>{kTagDuration, ZrVeloSched::kTagLCpuMax, ZrVeloSched::kTagMCpuMax,
-                                   ZrVeloSched::kTagBCpuMax} &&
-           values == std::vector<int>{0, 0, 0, 0};
+    return !isEvent && ids.size() == values.size() &&
+           ZrVeloSched::IsReleaseRequest(static_cast<int>(ids.size()), ids.data(), values.data());
 }
 
 VeloCall CopyCall(const VeloHostCall& call) {
@@ -50,7 +46,7 @@ std::string FormatCall(const VeloCall& call) {
         s += ']';
     } else {
         s = call.IsRelease() ? "release " : "config ";
-        if (call.first != 4) s += "type " + std::to_string(call.first) + ' ';
+        if (call.first != ZrVeloSched::kConfigType) s += "type " + std::to_string(call.first) + ' ';
         s += FormatSettings(call);
     }
     s += call.Accepted() ? " -> accepted" : " -> refused (" + std::to_string(call.result) + ")";

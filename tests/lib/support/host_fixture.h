@@ -20,6 +20,7 @@
 
 namespace camsched_test {
 
+// Where the library reads its configuration: a golden copy, as the device has it.
 constexpr char kConfigPath[] = "/odm/etc/camera/zrSched/camerapowerconfig.xml";
 
 // --- configuration text -------------------------------------------------

@@ -1,0 +1,71 @@
+// What a configuration tag's value measures and how a person reads it. The
+// library sends values unchanged; the toolkit reads the tag names the way the
+// example configuration writes them (CPU frequencies in kHz, GPU and DDR in
+// MHz) so that every table, picture and report shows one unit per tag.
+#ifndef CAMSCHED_TOOLS_TAG_UNITS_H
+#define CAMSCHED_TOOLS_TAG_UNITS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace camsched_tools {
+
+// What a value counts.
+enum class Quantity {
+    kKiloHertz,     // a CPU frequency as cpufreq writes it
+    kMegaHertz,     // a GPU or DDR frequency
+    kPercent,       // a load or migration threshold
+    kMilliseconds,  // a time
+    kPlain,         // a tunable shown as written
+};
+
+// The resource a tag asks for, as the views group tags.
+enum class Resource {
+    kCpu,        // a cluster's frequency floor, ceiling or current value
+    kGpu,        // the GPU's frequency or power level
+    kDdr,        // the DDR frequency and the bandwidth it is voted with
+    kScheduler,  // governor and scheduler tunables
+};
+
+struct TagKind {
+    Quantity quantity;
+    Resource resource;
+    const char* unit;  // as the configuration writes it: "kHz", "MHz", "%", "ms" or ""
+};
+
+// The kind of the tag named tagName (a vocabulary name such as
+// "VELO_TAG_B_CPU_MAX"); a name the table does not know is a plain tunable.
+TagKind KindOfTag(const std::string& tagName);
+
+// Short name of a resource for headings: "CPU", "GPU", "DDR", "scheduler".
+const char* ResourceName(Resource resource);
+
+// A unit to show values of one quantity in: value / divisor, with at most
+// `decimals` digits after the point.
+struct DisplayUnit {
+    const char* name;  // "GHz", "MHz", "%", "ms" or ""
+    int64_t divisor;
+    int decimals;
+};
+
+// The unit for a set of values of quantity whose largest magnitude is
+// largest: kHz from 1 GHz on as GHz and below it as MHz; the others as written.
+DisplayUnit DisplayUnitFor(Quantity quantity, int64_t largest);
+
+// value in unit, without the unit's name: trailing zeros after the point
+// dropped, so 2131200 kHz in GHz is "2.13" and 300000 kHz in MHz is "300".
+std::string FormatIn(const DisplayUnit& unit, int64_t value);
+
+// One value of tagName with its unit, as a person reads it: "2.13 GHz",
+// "787.2 MHz", "350 MHz", "85 %", "3".
+std::string FormatTagValue(const std::string& tagName, int64_t value);
+
+// Round values (1, 2 or 5 times a power of ten of unit) from the first at
+// or below lo to the first at or above hi, at most maxTicks + 1 of them, in
+// the tag's own (written) units. Empty for hi < lo or maxTicks < 1.
+std::vector<int64_t> RoundTicks(int64_t lo, int64_t hi, const DisplayUnit& unit, int maxTicks);
+
+}  // namespace camsched_tools
+
+#endif  // CAMSCHED_TOOLS_TAG_UNITS_H
