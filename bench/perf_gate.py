@@ -142,7 +142,8 @@ def main():
     base_cases = baseline.get("cases", {})
 
     if opts.update:
-        cases = {n: v for n, v in base_cases.items() if not selected.search(n)}
+        # Rows keep their places; a selected case that no longer runs goes.
+        cases = {n: v for n, v in base_cases.items() if n in measured or not selected.search(n)}
         for name, (calls, total) in measured.items():
             cases[name] = {"calls": calls, "instructions_per_call": per_call(calls, total)}
         out = {
