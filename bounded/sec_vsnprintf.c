@@ -922,6 +922,28 @@ SEC_INLINE const unsigned char *SecReadLength(SecConversion *cv, const unsigned 
 #define SEC_NEXT_STATE(f, st) \
     secFormatTable[SEC_TRANSITION_BASE + secFormatTable[*(f)] * SEC_STATE_COUNT + (st)]
 
+/* Width or precision digits from *at onto *value, for as long as the bytes
+ * stay in state st. Returns the state of the byte after them, or INVALID
+ * for a value over the limit. Digits after a negative '*' precision build
+ * on -1, so the limit binds on that side too and no sum can overflow. */
+SEC_INLINE unsigned int SecReadDigits(const unsigned char **at, int *value, unsigned int st)
+{
+    const unsigned char *f = *at;
+    int v = *value;
+    unsigned int next;
+    do {
+        if (v > SEC_ACCUMULATE_MAX || v < -SEC_ACCUMULATE_MAX) {
+            return SEC_STATE_INVALID;
+        }
+        v = v * 10 + (*f - '0');
+        ++f;
+        next = SEC_NEXT_STATE(f, st);
+    } while (next == st);
+    *at = f;
+    *value = v;
+    return next;
+}
+
 /* The states inside a conversion, from the byte after its '%' (*at, whose
  * state is next), up to the state that ends it: CONVERSION with *at at the
  * letter; TEXT with *at at a byte that is text after all (the second '%'
@@ -970,16 +992,7 @@ SEC_INLINE unsigned int SecParseConversion(SecConversion *cv, const unsigned cha
                 }
                 if (next == SEC_STATE_WIDTH) {
                     /* Digits after a '*' build on its value. */
-                    int width = cv->width;
-                    do {
-                        if (width > SEC_ACCUMULATE_MAX) {
-                            return SEC_STATE_INVALID;
-                        }
-                        width = width * 10 + (*f - '0');
-                        ++f;
-                        next = SEC_NEXT_STATE(f, SEC_STATE_WIDTH);
-                    } while (next == SEC_STATE_WIDTH);
-                    cv->width = width;
+                    next = SecReadDigits(&f, &cv->width, SEC_STATE_WIDTH);
                     cv->widthFromArg = 0;
                 }
                 if (next != SEC_STATE_DOT) {
@@ -1010,18 +1023,7 @@ SEC_INLINE unsigned int SecParseConversion(SecConversion *cv, const unsigned cha
                     next = SEC_STATE_PRECISION;
                 }
                 if (next == SEC_STATE_PRECISION) {
-                    int precision = cv->precision;
-                    do {
-                        /* Digits after a negative '*' precision build on -1;
-                         * that side is bounded too, so the sum cannot overflow. */
-                        if (precision > SEC_ACCUMULATE_MAX || precision < -SEC_ACCUMULATE_MAX) {
-                            return SEC_STATE_INVALID;
-                        }
-                        precision = precision * 10 + (*f - '0');
-                        ++f;
-                        next = SEC_NEXT_STATE(f, SEC_STATE_PRECISION);
-                    } while (next == SEC_STATE_PRECISION);
-                    cv->precision = precision;
+                    next = SecReadDigits(&f, &cv->precision, SEC_STATE_PRECISION);
                     cv->precisionFromArg = 0;
                 }
                 if (next != SEC_STATE_LENGTH) {
