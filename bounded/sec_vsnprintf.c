@@ -727,10 +727,10 @@ SEC_INLINE void SecFormatFloating(SecWriter *w, SecConversion *cv, char *buffer,
  * it is, with no padding and no prefix to write. Each format it takes, and
  * what it saves on its benchmark case (instructions per call under
  * scripts/perf-gate.sh, without it and with it):
- *   %d %i %u                        Int: 239 -> 181
- *   %ld %li %lu %lld %lli %llu      LongLong: 304 -> 234
- *   %s                              String40: 224 -> 185
- *   %p                              Pointer: 319 -> 226
+ *   %d %i %u                        Int: 240 -> 179
+ *   %ld %li %lu %lld %lli %llu      LongLong: 304 -> 230
+ *   %s                              String40: 223 -> 182
+ *   %p                              Pointer: 318 -> 225
  * f is the byte after the '%', next its state. Returns the number of
  * format bytes the conversion took after the '%', or 0, having read
  * nothing, when the general path is to take it. */
