@@ -65,6 +65,10 @@ TEST(FormatFloat, StarArguments)
     EXPECT_EQ(Engine(kBig, "%.*f", -1, 1.5), Ok("1.500000"));
     EXPECT_EQ(Engine(kBig, "%.*g", 0, 123.0), Ok(Libc("%.1g", 123.0)));
     EXPECT_EQ(Engine(kBig, "%*.*f|%d", 8, 1, 2.25, 9), Ok("     2.2|9"));
+    // A long double behind them.
+    EXPECT_EQ(Engine(kBig, "%*.*Lf|", 10, 2, 3.14159L), Ok("      3.14|"));
+    EXPECT_EQ(Engine(kBig, "%-*Le|", 14, 2.5L), Ok(Libc("%-14Le|", 2.5L)));
+    EXPECT_EQ(Engine(kBig, "%.*Lg|%d", 3, 2.5L, 9), Ok(Libc("%.3Lg|%d", 2.5L, 9)));
 }
 
 // Digits after a '*' replace the value the argument gave: the platform is
@@ -154,6 +158,7 @@ struct HandOver {
 };
 bool g_watching = false;
 HandOver g_seen;
+size_t g_failingBlock = 0;  // the watched malloc that returns null, counted from 1; 0 for none
 
 struct HandOverCase {
     const char* format;  // one conversion
@@ -245,6 +250,31 @@ INSTANTIATE_TEST_SUITE_P(
                                    204973,
                                    {204973, 22}}));
 
+// With no memory for its result or its text, a conversion produces nothing
+// and the rest of the format goes on with its own arguments; a block already
+// taken is given back (the leak check sees it).
+TEST(FormatFloat, NoMemoryDropsTheConversion)
+{
+    struct {
+        const char* format;
+        size_t failing;  // which of the conversion's blocks is refused
+    } const cases[] = {
+        {"%.400f|%d", 1},                // the result
+        {"%-+#00000000001f|%d", 1},      // the text
+        {"%-+#00000000001.400f|%d", 2},  // the text, after the result's block
+    };
+    for (const auto& c : cases) {
+        g_seen = HandOver{};
+        g_failingBlock = c.failing;
+        g_watching = true;
+        const Result r = Engine(kBig, c.format, 1.5, 9);
+        g_watching = false;
+        g_failingBlock = 0;
+        EXPECT_EQ(r, Ok("|9")) << c.format;
+        EXPECT_EQ(g_seen.blocks.size(), c.failing) << c.format;
+    }
+}
+
 }  // namespace
 
 // The linker sends the engine's calls of these here (--wrap); they note
@@ -264,6 +294,9 @@ extern "C" void* __wrap_malloc(size_t size)
 {
     if (g_watching) {
         g_seen.blocks.push_back(size);
+        if (g_seen.blocks.size() == g_failingBlock) {
+            return nullptr;
+        }
     }
     return __real_malloc(size);
 }
