@@ -161,6 +161,35 @@ TEST_F(CamCipherTest, WrongKeyIsRefused) {
     EXPECT_TRUE(Logged("authentication failed"));
 }
 
+// The buffer calls read what the file calls write and the other way round,
+// and a failed opening leaves no plain text behind.
+TEST_F(CamCipherTest, BuffersShareTheFilesFormatAndKey) {
+    const std::string plain = "<root>in memory</root>";
+    std::vector<unsigned char> image(plain.size() + kOverhead);
+    ASSERT_TRUE(CamCipher::DoEncryptBuffer("mem", reinterpret_cast<const unsigned char*>(plain.data()),
+                                           static_cast<unsigned int>(plain.size()), image.data()));
+    ASSERT_TRUE(WriteFile(OnHost(kDevicePath), std::string(image.begin(), image.end())));
+    EXPECT_EQ(Decrypt(kDevicePath).bytes, plain);
+
+    ASSERT_TRUE(Encrypt(OnHost(kDevicePath), plain));
+    const std::string sealed = ReadFile(OnHost(kDevicePath));
+    std::vector<unsigned char> opened(plain.size(), 'x');
+    ASSERT_TRUE(CamCipher::DoDecryptBuffer("mem", reinterpret_cast<const unsigned char*>(sealed.data()),
+                                           static_cast<unsigned int>(sealed.size()), opened.data()));
+    EXPECT_EQ(std::string(opened.begin(), opened.end()), plain);
+
+    ASSERT_TRUE(WriteFile(keyPath, RandomHexKey(rng)));
+    std::fill(opened.begin(), opened.end(), 'x');
+    EXPECT_FALSE(CamCipher::DoDecryptBuffer("named.xml", reinterpret_cast<const unsigned char*>(sealed.data()),
+                                            static_cast<unsigned int>(sealed.size()), opened.data()));
+    EXPECT_EQ(std::string(opened.begin(), opened.end()), std::string(plain.size(), '\0')) << "wiped on failure";
+    EXPECT_TRUE(Logged("named.xml: authentication failed"));
+    EXPECT_FALSE(CamCipher::DoDecryptBuffer("short", image.data(), kOverhead - 1, opened.data()));
+    EXPECT_TRUE(Logged("short: truncated (32 bytes)"));
+    EXPECT_FALSE(CamCipher::DoEncryptBuffer("nowhere", image.data(), 1, nullptr));
+    EXPECT_FALSE(CamCipher::DoDecryptBuffer("nowhere", nullptr, 40, opened.data()));
+}
+
 TEST_F(CamCipherTest, AnyAlteredByteIsRefused) {
     const std::string plain(48, 'p');
     ASSERT_TRUE(Encrypt(OnHost(kDevicePath), plain));

@@ -229,6 +229,35 @@ TEST(ConfigCheck, ErrorsComeFirstAndStrictFailsOnWarnings) {
     EXPECT_NE(strict.err.find("0 error(s), 1 warning(s)"), std::string::npos) << strict.err;
 }
 
+// A parse whose time grows with the square of one element's attributes is
+// named, not waited for: over 100 the file is not given to the loader.
+TEST(ConfigCheck, AnElementWithMoreThanAHundredAttributesIsNotLoaded) {
+    Scratch dir;
+    const auto withAttributes = [&](int count) {
+        std::string extra;
+        for (int i = 2; i < count; ++i) extra += " a" + std::to_string(i) + "=\"1\"";
+        return dir.Write("a" + std::to_string(count) + ".xml",
+                         ReplaceOnce(ReadText(kPlain), kBackNormal,
+                                     "<scence name=\"backNormalPreview\" enable=\"true\"" + extra + ">"));
+    };
+    const std::string crowded = withAttributes(101);
+    const Result r = Config({"check", crowded});
+    EXPECT_EQ(r.status, 1);
+    const std::vector<Finding> found = Findings(r.err, crowded);
+    ASSERT_EQ(found.size(), 1u) << r.err;
+    EXPECT_EQ(found[0].line, LineOf(ReadText(kPlain), kBackNormal));
+    EXPECT_NE(found[0].text.find("element <scence> has 101 attributes, more than 100"), std::string::npos)
+        << found[0].text;
+    EXPECT_EQ(r.out, crowded + ": plain text configuration\n") << "nothing was loaded";
+    EXPECT_NE(Config({"check", "--json", crowded}).out.find("\"rule\": \"attribute-count\""), std::string::npos);
+    EXPECT_EQ(Config({"diff", kPlain, crowded}).status, 2);
+    EXPECT_EQ(Config({"query", crowded, "backNormalPreview"}).status, 2);
+
+    const Result full = Config({"check", withAttributes(100)});
+    EXPECT_EQ(full.status, 0) << full.err;
+    EXPECT_EQ(full.err.find("attributes, more than"), std::string::npos) << full.err;
+}
+
 TEST(ConfigCrypt, EncryptDecryptRoundTrip) {
     Scratch dir;
     const std::string sealed = dir.path() + "/sealed.xml";

@@ -54,6 +54,7 @@ TEST(ConfigJson, CheckCarriesTheFindingsOfTheText) {
     EXPECT_EQ(j["status"], text.status);
     std::vector<Finding> fromJson;
     for (const json& f : j["findings"]) {
+        EXPECT_TRUE(f["line"].is_null() || f["line"].get<int>() > 0) << "a line, or null for the file: " << f.dump();
         if (f["severity"] == "note") continue;
         fromJson.push_back({f["line"].is_null() ? 0 : f["line"].get<int>(), f["severity"] == "error",
                             f["message"].get<std::string>()});

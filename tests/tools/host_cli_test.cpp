@@ -191,6 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"setprop a b c", "usage: setprop NAME [VALUE]"}, BadLine{"at 5", "at 5 is before the clock (10 ms)"},
         BadLine{"at 3600001", "at '3600001' is not a time in milliseconds from 0 to 3600000"},
         BadLine{"every 0 escape", "period '0' is not a number of milliseconds from 1 to 60000"},
+        BadLine{"every 60001 escape", "period '60001' is not a number of milliseconds from 1 to 60000"},
+        BadLine{"escape 4294967296", "escape count '4294967296' is not a number from 0 to 4294967295"},
         BadLine{"every 33", "usage: every MILLISECONDS escape, or every off"},
         BadLine{"dump all", "'dump' takes no arguments"},
         BadLine{"expect", "usage: expect result|velo|level|applied|log|warning"},
@@ -202,6 +204,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"expect log X text", "log priority 'X' is not one of E, W, I, D, V"},
         BadLine{"expect log I", "usage: expect log PRIORITY TEXT"},
         BadLine{"expect warning loud", "usage: expect warning NAME (one of uninit-while-applied"}));
+
+// The largest values of the language are still good lines.
+TEST(HostScenario, EveryLimitIncludesItsEdge) {
+    const Result r = Host({"--check", "-"},
+                          "escape 4294967295\nsleep 60000\nevery 60000 escape\nevery 1 escape\nevery off\n"
+                          "at 3600000\nenable 4294967295\nrefuse -2147483648\n");
+    EXPECT_EQ(r.status, 0) << r.err << r.out;
+}
 
 TEST(HostCommandLine, ReportsProblemsWithExitStatusTwo) {
     const Result noLib = RunTool({kHost, "--lib", "/nonexistent/libcamschedVelo.so", "-"}, "init\n");

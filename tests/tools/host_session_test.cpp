@@ -108,6 +108,49 @@ TEST(HostExpectations, VeloExpectationsTakeTheLinesRequestsInOrder) {
     EXPECT_NE(r.out.find("expectations: 7 checked, 1 failed"), std::string::npos) << r.out;
 }
 
+struct EventCase {
+    const char* calls;    // the lines before the expectation
+    const char* expect;   // checked against the last of them
+    const char* failure;  // empty: it holds
+};
+
+class HostEventExpectation : public ::testing::TestWithParam<EventCase> {};
+
+// A start is not an end, nor an end a start; without either, both match.
+TEST_P(HostEventExpectation, MatchesTheCommandAndItsEnd) {
+    const Result r = Host({"--check", "-"}, std::string("init\n") + GetParam().calls + GetParam().expect + "\n");
+    const std::string failure = GetParam().failure;
+    EXPECT_EQ(r.status, failure.empty() ? 0 : 1) << r.out;
+    if (!failure.empty()) {
+        EXPECT_NE(r.out.find("expectation failed: " + failure), std::string::npos) << r.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartAndEnd, HostEventExpectation,
+    ::testing::Values(EventCase{"enable openCamera\n", "expect velo event CAMERA_OPEN start", ""},
+                      EventCase{"enable openCamera\n", "expect velo event CAMERA_OPEN", ""},
+                      EventCase{"enable openCamera\n", "expect velo event CAMERA_OPEN end",
+                                "expected event CAMERA_OPEN (4420) end, came event CAMERA_OPEN (4420) start"},
+                      EventCase{"enable openCamera\ndisable openCamera\n", "expect velo event CAMERA_OPEN start",
+                                "expected event CAMERA_OPEN (4420) start, came event CAMERA_OPEN (4420) end"},
+                      EventCase{"enable openCamera\n", "expect velo event CAMERA_CLOSE",
+                                "expected event CAMERA_CLOSE (4421), came event CAMERA_OPEN (4420) start"}));
+
+// Warned once, until the next configured enable: not at every escape.
+TEST(HostOrderWarnings, AnEscapeWithoutSceneIsWarnedOnceUntilTheNextEnable) {
+    const Result r = Host({"-"},
+                          "init\nescape 128\nescape 256\nevery 33 escape\nsleep 5000\nevery off\n"
+                          "enable backVideo30FPS\ndisable backVideo30FPS\nescape 384\nescape 512\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    size_t warned = 0;
+    for (size_t at = r.out.find("[escape-without-scene]"); at != std::string::npos;
+         at = r.out.find("[escape-without-scene]", at + 1))
+        ++warned;
+    EXPECT_EQ(warned, 2u) << r.out;
+    EXPECT_NE(r.out.find("order warnings: 2"), std::string::npos) << r.out;
+}
+
 TEST(HostClock, LinesCarryTheVirtualTimeAndEveryDrivesTheEscape) {
     const Result r = Host({"-"}, std::string(kWarmUp) +
                                      "at 1000\n"
@@ -168,9 +211,21 @@ INSTANTIATE_TEST_SUITE_P(Rules, HostOrderWarning,
                          ::testing::Values(WarningCase{"uninit-while-applied", "enable backVideo30FPS\nuninit\n"},
                                            WarningCase{"escape-without-scene",
                                                        "enable backVideo30FPS\ndisable backVideo30FPS\nescape 128\n"},
+                                           // A periodic escape that does nothing else still draws it.
+                                           WarningCase{"escape-without-scene", "every 33 escape\nsleep 100\n"},
                                            WarningCase{"disable-without-enable", "disable backNormalPreview\n"},
                                            WarningCase{"enable-while-applied",
                                                        "enable backVideo30FPS\nenable backNormalPreview\n"}));
+
+// Expecting one warning does not silence another.
+TEST(HostOrderWarnings, AnExpectationNamesItsWarning) {
+    const Result r = Host({"-"}, "init\ndisable backNormalPreview\nexpect warning uninit-while-applied\n");
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("<stdin>:3: expectation failed: expected warning uninit-while-applied, came no such warning"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("[disable-without-enable]"), std::string::npos) << r.out;
+}
 
 TEST(HostOrderWarnings, WellOrderedCallsDrawNone) {
     const Result r = Host({"-"},
@@ -367,7 +422,7 @@ TEST(HostTrace, GoesToStandardOutputAlone) {
 TEST(HostTrace, AnOutputThatCannotBeWrittenIsTrouble) {
     const Result r = Host({"--check", "--trace", "/nonexistent/t.json", "-"}, "init\n");
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("cannot write trace /nonexistent/t.json"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot write /nonexistent/t.json: No such file or directory"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -23,6 +23,32 @@ Result RunTool(const std::vector<std::string>& argv, const std::string& input = 
 Result RunHostProgram(const std::vector<std::string>& argv, const std::string& input = std::string(),
                       const std::vector<std::string>& env = {});
 
+// A tool run through /bin/sh: setup runs first (a "ulimit -f 4"), then the
+// tool with redirect appended to its command ("> /dev/full", "<&-"). A run
+// that takes longer than a minute is killed: a hang fails the test, not CI.
+Result RunToolWith(const std::string& setup, const std::string& redirect, const std::vector<std::string>& argv,
+                   const std::string& input = std::string(), const std::vector<std::string>& env = {});
+
+// A tool left running with its standard output and error on pipes nobody
+// reads, so that it blocks once it has written a pipe's worth.
+class Child {
+public:
+    Child(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // Whether it came to block on a full pipe within the time.
+    bool BlocksWriting(int timeoutMs) const;
+    void Signal(int signal) const;
+    // Drains the pipes and waits; the raw wait status.
+    int Wait();
+
+private:
+    int m_pid = -1;
+    int m_out = -1, m_err = -1;
+};
+
 // A private folder for one test, removed with its content afterwards.
 class Scratch {
 public:
@@ -40,6 +66,8 @@ private:
 
 std::string ReadText(const std::string& path);
 bool Exists(const std::string& path);
+// The names in a folder, "." and ".." left out.
+std::vector<std::string> Entries(const std::string& dir);
 
 // The lines of text.
 std::vector<std::string> Lines(const std::string& text);

@@ -6,17 +6,13 @@
 #include "schedVelo.h"
 #include "schedVeloConfigFile.h"
 #include "schedVeloVocabulary.h"
+#include "tag_names.h"
 
 namespace camsched_tools {
 namespace {
 
 using ZrVeloSched::xmlInputInfo;
 using ZrVeloSched::xmlOutputInfo;
-
-std::string TagName(int id) {
-    const std::string* name = ZrVeloSched::FindTagName(id);
-    return name != nullptr ? *name : "tag " + std::to_string(id);
-}
 
 int TagLine(const Snapshot& s, const xmlInputInfo& key, int id) {
     const Node* thermal = s.NodeAt(s.EntryNode(key));
@@ -146,7 +142,7 @@ std::vector<Change> DiffSnapshots(const Snapshot& a, const Snapshot& b) {
             if (inA && inB && pa->second == pb->second) continue;
             Change c = base;
             c.what = "setting";
-            c.tag = TagName(id);
+            c.tag = TagNameOrLabel(id);
             c.kind = !inA ? Change::Added : !inB ? Change::Removed : Change::Changed;
             if (inA) c.before = std::to_string(pa->second);
             if (inB) c.after = std::to_string(pb->second);

@@ -74,7 +74,9 @@ json QueryJson(const std::string& file, const std::string& scene, int sceneValue
         else
             row["entry"] = nullptr;
         row["fallback"] = r.fallback.empty() ? json(nullptr) : json(r.fallback);
-        row["requests"] = r.requests;
+        json requests = json::array();
+        for (const VeloCall& c : r.calls) requests.push_back(FormatCall(c));
+        row["requests"] = requests;
         list.push_back(row);
     }
     j["rows"] = list;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "diff.h"
+#include "query.h"
 #include "rules.h"
 
 namespace camsched_tools {
@@ -23,20 +24,6 @@ nlohmann::json CheckJson(const Snapshot& s, const std::vector<Finding>& findings
 nlohmann::json ChangeJson(const Change& c);
 
 nlohmann::json DiffJson(const std::string& a, const std::string& b, const std::vector<Change>& changes);
-
-// One answered request of a query.
-struct QueryRow {
-    int level = -1;  // the level asked for
-    bool haveTemperature = false;
-    int temperature = 0;  // the temperature that gave the level
-    int result = 0;       // what veloEnableFunc (or the service) returned
-    bool answered = false;
-    std::string entryScene;  // the entry that answered
-    int entryLevel = -1;
-    int entryLine = 0;
-    std::string fallback;               // "", "lower-level", "default", "default-lower-level"
-    std::vector<std::string> requests;  // the calls that reached the Velo service, as camsched-host shows them
-};
 
 nlohmann::json QueryJson(const std::string& file, const std::string& scene, int sceneValue,
                          const std::vector<QueryRow>& rows);

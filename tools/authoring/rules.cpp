@@ -8,11 +8,13 @@
 #include <map>
 #include <set>
 
+#include "facts.h"
 #include "schedVelo.h"
 #include "schedVeloConfigFile.h"
 #include "schedVeloParamIndex.h"
 #include "schedVeloVocabulary.h"
 #include "suggest.h"
+#include "tag_names.h"
 
 namespace camsched_tools {
 namespace {
@@ -28,12 +30,6 @@ std::string Trim(const std::string& s) {
     const size_t a = s.find_first_not_of(" \t\r\n");
     if (a == std::string::npos) return std::string();
     return s.substr(a, s.find_last_not_of(" \t\r\n") - a + 1);
-}
-
-std::string Join(const std::vector<int>& lines) {
-    std::string s;
-    for (size_t i = 0; i < lines.size(); ++i) s += (i ? ", " : "") + std::to_string(lines[i]);
-    return s;
 }
 
 bool EndsWith(const std::string& s, const char* tail) {
@@ -61,7 +57,10 @@ public:
 
     std::vector<Finding> Run() {
         if (!m_s.loaded) {
-            Add(m_s.refusalLine, Severity::Error, "load-refused", "the loader refuses the file: " + m_s.refusal);
+            if (m_s.crowded.attributes)
+                Add(m_s.refusalLine, Severity::Error, "attribute-count", m_s.refusal);
+            else
+                Add(m_s.refusalLine, Severity::Error, "load-refused", "the loader refuses the file: " + m_s.refusal);
             return Sorted();
         }
         m_useNode = m_s.FirstRootChild(ZrVeloSched::kElementUseSwitch);
@@ -170,7 +169,7 @@ private:
                 if (given.size() > 1 && g.second != kv.second)
                     Warn(g.first, "temperature-shared",
                          "temperature " + std::to_string(kv.first) + " is given for several levels (line " +
-                             Join(lines) + "): it maps to level " + std::to_string(kv.second) +
+                             JoinNumbers(lines) + "): it maps to level " + std::to_string(kv.second) +
                              ", the lowest, never to level " + std::to_string(g.second));
                 if (g.second == kv.second && kv.second > ZrVeloSched::kMaxThermalLevel)
                     Warn(g.first, "temperature-level-range",
@@ -202,22 +201,16 @@ private:
     }
 
     void Walk() {
-        const LoadRecord* stop = nullptr;
-        for (const LoadRecord& e : m_s.events) {
-            if (e.kind == LoadEvent::SceneWalkStopped || e.kind == LoadEvent::MissingAttribute ||
-                e.kind == LoadEvent::ThermalWithoutChild) {
-                stop = &e;
-                break;
-            }
-        }
+        const WalkEnd end = SceneWalkEnd(m_s);
+        const LoadRecord* stop = end.stop;
         if (!stop) return;
         const Node* at = m_s.NodeAt(stop->node);
         if (stop->kind == LoadEvent::SceneWalkStopped) {
-            const std::vector<int> lost = LaterScenes(stop->node, true);
-            if (lost.empty()) {
+            if (end.afterLastScene) {
                 MarkAfter(stop->node, true);
                 return;
             }
+            const std::vector<int> lost = LaterScenes(stop->node, true);
             std::string why;
             if (at) {
                 const std::string thermalName = Quote(ZrVeloSched::kElementThermal);
@@ -236,8 +229,8 @@ private:
             }
             Add(stop->line, Severity::Error, "walk-stopped",
                 "the scene walk stops at " + Element(stop->name) + ": it has " + why + "; " +
-                    std::to_string(lost.size()) + " scene element(s) from here on are not loaded (line " + Join(lost) +
-                    ")");
+                    std::to_string(lost.size()) + " scene element(s) from here on are not loaded (line " +
+                    JoinNumbers(lost) + ")");
             MarkAfter(stop->node, false);
             return;
         }
@@ -252,10 +245,10 @@ private:
         std::string tail = "the walk stops";
         if (!restOfScene.empty())
             tail += "; " + std::to_string(restOfScene.size()) + " later element(s) of this scene are not read (line " +
-                    Join(restOfScene) + ")";
+                    JoinNumbers(restOfScene) + ")";
         if (!lost.empty())
-            tail +=
-                "; " + std::to_string(lost.size()) + " later scene element(s) are not loaded (line " + Join(lost) + ")";
+            tail += "; " + std::to_string(lost.size()) + " later scene element(s) are not loaded (line " +
+                    JoinNumbers(lost) + ")";
         std::string what;
         if (stop->kind == LoadEvent::MissingAttribute) {
             const Node* scene = m_s.NodeAt(stop->scene);
@@ -510,17 +503,12 @@ private:
         return thermal->line;
     }
 
-    static std::string TagName(int id) {
-        const std::string* name = ZrVeloSched::FindTagName(id);
-        return name != nullptr ? *name : "tag " + std::to_string(id);
-    }
-
     void MinAboveMax() {
         for (const auto& kv : m_s.tree) {
             std::map<int, int> values;
             for (const auto& p : kv.second.params) values[p.id] = p.value;
             for (const auto& p : kv.second.params) {
-                const std::string name = TagName(p.id);
+                const std::string name = TagNameOrLabel(p.id);
                 if (!EndsWith(name, "_MIN")) continue;
                 const auto max = ZrVeloSched::tagIdMap.find(name.substr(0, name.size() - 4) + "_MAX");
                 if (max == ZrVeloSched::tagIdMap.end() || !values.count(max->second)) continue;
@@ -541,7 +529,7 @@ private:
             std::map<int, std::pair<int, int>> last;  // tag -> (level, value) of the nearest cooler level with it
             for (const auto* entry : scene.second) {
                 for (const auto& p : entry->second.params) {
-                    const std::string name = TagName(p.id);
+                    const std::string name = TagNameOrLabel(p.id);
                     if (!IsResourceTag(name)) continue;
                     const auto before = last.find(p.id);
                     if (before != last.end() && p.value > before->second.second)
@@ -611,17 +599,10 @@ private:
     }
 
     void DefaultCoverage() {
-        std::vector<int> missing;
-        const auto row = m_s.answers.find(DefaultSceneName());
-        for (int level = 0; level < kLevels; ++level) {
-            const Answer* a = row == m_s.answers.end() ? nullptr : &row->second[static_cast<size_t>(level)];
-            if (!a || !a->found || !a->value.enable || a->value.params.empty()) missing.push_back(level);
-        }
+        const std::vector<int> missing = LevelsWithoutDefault(m_s);
         if (missing.empty()) return;
-        std::string list;
-        for (int l : missing) list += (list.empty() ? "" : ", ") + std::to_string(l);
         Warn(m_s.SceneLine(DefaultSceneName()), "default-coverage",
-             "no usable " + DefaultSceneName() + " entry at or below level(s) " + list +
+             "no usable " + DefaultSceneName() + " entry at or below level(s) " + JoinNumbers(missing) +
                  ": a scene without its own entry at such a level is refused");
     }
 

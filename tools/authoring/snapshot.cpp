@@ -8,9 +8,14 @@
 #include <cstring>
 #include <string_view>
 
+#include <CamCipher.h>
+
+#include "cipher.h"
+#include "markup.h"
+#include "refusal.h"
 #include "schedVelo.h"
+#include "schedVeloConfigFile.h"
 #include "schedVeloVocabulary.h"
-#include "suggest.h"
 
 namespace camsched_tools {
 namespace {
@@ -83,167 +88,45 @@ private:
     std::map<const void*, int> m_index;
 };
 
-std::string Element(const std::string& name) { return "<" + name + ">"; }
-
-// Start and end tags as they stand, for naming the element a syntax error
-// leaves open. Comments, declarations and CDATA are stepped over.
-struct Tag {
-    std::string name;
-    int line;
-    bool end;
-};
-
-std::vector<Tag> ScanTags(std::string_view text) {
-    std::vector<Tag> tags;
-    int line = 1;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n') ++line;
-        if (text[i] != '<') continue;
-        auto skipTo = [&](const char* close) {
-            const size_t end = text.find(close, i);
-            const size_t stop = end == std::string::npos ? text.size() : end + std::strlen(close);
-            for (size_t k = i; k < stop && k < text.size(); ++k)
-                if (text[k] == '\n') ++line;
-            i = stop - 1;
-        };
-        if (text.compare(i, 4, "<!--") == 0) {
-            skipTo("-->");
-            continue;
-        }
-        if (text.compare(i, 9, "<![CDATA[") == 0) {
-            skipTo("]]>");
-            continue;
-        }
-        if (i + 1 < text.size() && (text[i + 1] == '?' || text[i + 1] == '!')) {
-            skipTo(">");
-            continue;
-        }
-        const bool end = i + 1 < text.size() && text[i + 1] == '/';
-        size_t j = i + (end ? 2 : 1);
-        const size_t start = j;
-        while (j < text.size() && !std::strchr(" \t\r\n/>", text[j])) ++j;
-        Tag t{std::string(text.substr(start, j - start)), line, end};
-        // Find the end of the tag, minding quoted values.
-        char quote = 0;
-        size_t k = j;
-        for (; k < text.size(); ++k) {
-            if (quote) {
-                if (text[k] == quote) quote = 0;
-            } else if (text[k] == '"' || text[k] == '\'') {
-                quote = text[k];
-            } else if (text[k] == '>') {
-                break;
-            }
-        }
-        const bool selfClosing = k < text.size() && k > 0 && text[k - 1] == '/';
-        for (size_t m = i; m < k && m < text.size(); ++m)
-            if (text[m] == '\n') ++line;
-        i = k < text.size() ? k : text.size() - 1;
-        if (!selfClosing) tags.push_back(t);
-    }
-    return tags;
-}
-
-// A plain sentence for what keeps the text from being XML.
-std::string SyntaxSentence(const tinyxml2::XMLDocument& doc, std::string_view text, int* line) {
-    *line = doc.ErrorLineNum();
-    const std::string_view lineText = [&] {
-        size_t at = 0;
-        for (int l = 1; l < *line && at != std::string_view::npos; ++l) {
-            at = text.find('\n', at);
-            if (at != std::string_view::npos) ++at;
-        }
-        if (at == std::string_view::npos || at > text.size()) return std::string_view();
-        return text.substr(at, text.find('\n', at) - at);
-    }();
-    switch (doc.ErrorID()) {
-        case tinyxml2::XML_ERROR_PARSING_ATTRIBUTE: {
-            size_t quotes = 0;
-            for (char c : lineText) quotes += c == '"';
-            if (quotes % 2) return "unclosed attribute quote";
-            const size_t eq = lineText.find('=');
-            if (eq != std::string_view::npos && eq + 1 < lineText.size() && lineText[eq + 1] != '"' &&
-                lineText[eq + 1] != '\'')
-                return "attribute value without quotes";
-            return "malformed attribute (an attribute given twice, or a name without a value)";
-        }
-        case tinyxml2::XML_ERROR_MISMATCHED_ELEMENT:
-        case tinyxml2::XML_ERROR_PARSING: {
-            std::vector<Tag> open;
-            for (const Tag& t : ScanTags(text)) {
-                if (!t.end) {
-                    open.push_back(t);
-                    continue;
-                }
-                if (!open.empty() && open.back().name == t.name) {
-                    open.pop_back();
-                    continue;
-                }
-                if (open.empty()) {
-                    *line = t.line;
-                    return "end tag " + Element("/" + t.name) + " without a start tag";
-                }
-                *line = open.back().line;
-                return "element " + Element(open.back().name) + " not closed (" + Element("/" + t.name) + " at line " +
-                       std::to_string(t.line) + " does not close it)";
-            }
-            if (!open.empty()) {
-                *line = open.back().line;
-                return "element " + Element(open.back().name) + " not closed before the end of the file";
-            }
-            return "malformed markup";
-        }
-        case tinyxml2::XML_ERROR_PARSING_COMMENT:
-            return "comment not closed (\"-->\" missing)";
-        case tinyxml2::XML_ERROR_EMPTY_DOCUMENT:
-            return "the file holds no element";
-        case tinyxml2::XML_ERROR_PARSING_ELEMENT:
-            return "malformed tag (a stray \"<\", or \"/\" or \">\" missing)";
-        case tinyxml2::XML_ERROR_PARSING_CDATA:
-            return "CDATA section not closed";
-        case tinyxml2::XML_ERROR_PARSING_DECLARATION:
-            return "malformed declaration";
-        case tinyxml2::XML_ERROR_PARSING_TEXT:
-            return "malformed text (a stray \"<\" or \"&\")";
-        default:
-            return "malformed markup";
-    }
-}
-
-// Why the loader refused a text that tinyxml2 reads: the first step it failed.
-void ExplainRefusal(std::string_view text, Snapshot* s) {
-    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
-        int line = 0;
-        s->refusal = "not well-formed XML: " + SyntaxSentence(doc, text, &line);
-        s->refusalLine = line;
+// The library's own parse of text, and what it built.
+void LoadText(std::string_view text, const LogHandler& verbose, Snapshot* s) {
+    SetLogHandler(verbose);
+    Recorder recorder(s);
+    schedVeloParam* param = schedVeloParam::GetInstance();
+    param->SetLoadListener(&recorder);
+    s->loaded = param->ParseConfig(text.data(), text.size(), ZrVeloSched::xmlConfigPath) == 0;
+    param->SetLoadListener(nullptr);
+    SetLogHandler(LogHandler());
+    if (!s->loaded) {
+        ExplainRefusal(text, s);
         return;
     }
-    const XMLElement* root = doc.FirstChildElement();
-    if (!root) {
-        s->refusal = "the file has no root element";
-        return;
-    }
-    s->refusalLine = root->GetLineNum();
-    std::vector<std::string> present;
-    for (const XMLElement* c = root->FirstChildElement(); c; c = c->NextSiblingElement()) present.push_back(c->Value());
-    auto missing = [&](const char* name, const char* what) {
-        std::string hint;
-        for (const std::string& p : present) {
-            if (Close(p, name)) {
-                hint = " (did you mean " + Element(name) + " for " + Element(p) + "?)";
-                break;
-            }
+
+    s->useSwitch = param->IsUseXMLParam();
+    s->temperatureEntries = !param->TemperatureParamInfos().empty();
+    s->temperatureEnabled = param->IsTemperatureEnabled();
+    s->temperatureLevels = param->TemperatureLevelMap();
+    s->tree = param->ParamTree();
+    s->entries = param->VeloParamInfos();
+    // The lookups log as on a device; nobody asked to see them.
+    std::vector<std::string> names;
+    for (const auto& kv : s->tree)
+        if (names.empty() || names.back() != kv.first.sceneName) names.push_back(kv.first.sceneName);
+    names.push_back(DefaultSceneName());
+    for (const std::string& name : names) {
+        auto& row = s->answers[name];
+        for (int level = 0; level < kLevels; ++level) {
+            xmlInputInfo key{name, level};
+            // A lookup that finds nothing leaves out as it was.
+            xmlOutputInfo out{false, INT_MIN, false, {}};
+            param->GetParamFromParameterTree(key, &out);
+            Answer& a = row[static_cast<size_t>(level)];
+            a.found = out.durationMs != INT_MIN || out.enable || !out.params.empty();
+            if (!a.found) continue;
+            a.level = key.thermalLevel;
+            a.value = out;
         }
-        s->refusal = "the root " + Element(root->Value()) + " has no " + Element(name) + " child: " + what + hint;
-    };
-    // The loader's order: the first required child that is missing refused the file.
-    for (const ZrVeloSched::RootChild& child : ZrVeloSched::kRootChildren) {
-        if (!child.required || root->FirstChildElement(child.name)) continue;
-        const bool scenes = std::strcmp(child.name, ZrVeloSched::kElementScene) == 0;
-        return missing(child.name, scenes ? "a file needs at least one scene element" : "the use switch is required");
     }
-    s->refusal = "the loader cannot read it";
 }
 
 }  // namespace
@@ -287,99 +170,38 @@ int Snapshot::SceneLine(const std::string& name) const {
 const std::string& DefaultSceneName() { return ZrVeloSched::sceneNameMap.at(VELO_MODE_DEFAULT_SCENE_MODE_HINT); }
 
 bool TakeSnapshot(const Secret& input, const std::string& file, Snapshot* s, std::string* why,
-                  const LogHandler& verbose) {
+                  const LogHandler& verbose, Secret* plainOut) {
     *s = Snapshot();
     s->file = file;
-    s->sealed = IsSealed(input.data(), input.size());
-    if (s->sealed && !std::getenv("CAMSCHED_KEY_FILE")) {
-        *why = file + " is encrypted: give its key with --key FILE or CAMSCHED_KEY_FILE";
-        return false;
-    }
-    CollectCipherLines();
-    TempDir dir;
-    if (!dir.ok()) {
-        *why = "cannot create a temporary folder";
-        return false;
-    }
-    const char* keyVariable = std::getenv("CAMSCHED_KEY_FILE");
-    const bool hadKey = keyVariable != nullptr;
-    const std::string userKey = hadKey ? keyVariable : "";
-    // A plain input points the key variable at a throw-away key; the caller's stays.
-    auto restoreKey = [&] {
-        if (hadKey)
-            setenv("CAMSCHED_KEY_FILE", userKey.c_str(), 1);
-        else
-            unsetenv("CAMSCHED_KEY_FILE");
-    };
-    if (!PrepareDeviceRoot(dir, input, why)) {
-        restoreKey();
-        return false;
-    }
-
-    std::vector<std::string> errors;
-    bool capture = true;
-    SetLogHandler([&](int prio, const std::string& tag, const std::string& msg) {
-        if (!capture) return;
-        if (verbose) verbose(prio, tag, msg);
-        if (prio >= ANDROID_LOG_ERROR && tag == "CamCipher") {
-            const size_t cut = msg.find(">: ");
-            errors.push_back(cut == std::string::npos ? msg : msg.substr(cut + 3));
+    s->sealed = IsSealed(input);
+    Secret opened;
+    if (s->sealed) {
+        if (!HaveKey()) {
+            *why = file + " is encrypted: give its key with --key FILE or CAMSCHED_KEY_FILE";
+            return false;
         }
-    });
-    Recorder recorder(s);
-    schedVeloParam* param = schedVeloParam::GetInstance();
-    param->SetLoadListener(&recorder);
-    s->loaded = param->GetParamFromXML(ZrVeloSched::xmlConfigPath) == 0;
-    param->SetLoadListener(nullptr);
-    capture = false;
-    SetLogHandler(LogHandler());
-
-    if (!s->loaded) {
-        Secret plain;
         std::string cipherWhy;
-        if (s->sealed && !errors.empty()) {
-            std::string joined;
-            for (const std::string& e : errors) joined += (joined.empty() ? "" : "; ") + e;
-            s->refusal = "it cannot be decrypted (" + InUserTerms(joined, file) + ")";
-        } else if (s->sealed) {
-            if (!DecryptImage(input, &plain, &cipherWhy)) {
-                s->refusal = "it cannot be decrypted (" + InUserTerms(cipherWhy, file) + ")";
-            } else {
-                ExplainRefusal(std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()), s);
-            }
-        } else {
-            ExplainRefusal(std::string_view(reinterpret_cast<const char*>(input.data()), input.size()), s);
+        if (!Open(file, input, &opened, &cipherWhy, verbose)) {
+            s->refusal = "it cannot be decrypted (" + file + ": " + cipherWhy + ")";
+            return true;
         }
-        restoreKey();
-        return true;
+    } else if (input.size() > Sit::CamCipher::kMaxPlainLength) {
+        *why = "the configuration is larger than the decryption library accepts";
+        return false;
     }
-    restoreKey();
+    const std::string_view text = s->sealed ? opened.text() : input.text();
 
-    s->useSwitch = param->IsUseXMLParam();
-    s->temperatureEntries = !param->TemperatureParamInfos().empty();
-    s->temperatureEnabled = param->IsTemperatureEnabled();
-    s->temperatureLevels = param->TemperatureLevelMap();
-    s->tree = param->ParamTree();
-    s->entries = param->VeloParamInfos();
-    // The lookups log as on a device; nobody asked to see them.
-    std::vector<std::string> names;
-    for (const auto& kv : s->tree)
-        if (names.empty() || names.back() != kv.first.sceneName) names.push_back(kv.first.sceneName);
-    names.push_back(DefaultSceneName());
-    for (const std::string& name : names) {
-        auto& row = s->answers[name];
-        for (int level = 0; level < kLevels; ++level) {
-            xmlInputInfo key{name, level};
-            // A lookup that finds nothing leaves out as it was.
-            xmlOutputInfo out{false, INT_MIN, false, {}};
-            param->GetParamFromParameterTree(key, &out);
-            Answer& a = row[static_cast<size_t>(level)];
-            a.found = out.durationMs != INT_MIN || out.enable || !out.params.empty();
-            if (!a.found) continue;
-            a.level = key.thermalLevel;
-            a.value = out;
-        }
+    if (FindCrowdedElement(text, &s->crowded)) {
+        s->refusal = "element <" + s->crowded.name + "> has " + std::to_string(s->crowded.attributes) +
+                     " attributes, more than " + std::to_string(kMaxAttributesPerElement) +
+                     ": the parser's time grows with the square of one element's attribute count, so the file "
+                     "was not loaded";
+        s->refusalLine = s->crowded.line;
+    } else {
+        LoadText(text, verbose, s);
     }
+    if (plainOut && s->sealed) *plainOut = std::move(opened);
+    if (plainOut && !s->sealed) plainOut->Assign(input.data(), input.size());
     return true;
 }
 

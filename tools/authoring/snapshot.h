@@ -10,10 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "config_io.h"
 #include "log_sink.h"
+#include "markup.h"
 #include "schedVeloParam.h"
 #include "schedVeloService.h"
+#include "secret.h"
 
 namespace camsched_tools {
 
@@ -49,9 +50,12 @@ struct Snapshot {
     std::string file;  // as the user named it
     bool sealed = false;
     bool loaded = false;
-    // Why the loader refused the file, in a plain sentence, and where.
+    // Why the file was not loaded, in a plain sentence, and where: the
+    // loader refused it, or it was not given an element with too many
+    // attributes (crowded; its count 0 when there is none).
     std::string refusal;
     int refusalLine = 0;
+    Tag crowded;
 
     std::vector<Node> nodes;  // [0] is the root, when there is one
     std::vector<LoadRecord> events;
@@ -77,11 +81,13 @@ struct Snapshot {
 // The name of the fallback entry, from the library's vocabulary.
 const std::string& DefaultSceneName();
 
-// Loads input (plain or encrypted) with the library's own loader. verbose,
-// when set, sees every line the library logs meanwhile. False with why when
-// the load could not even be tried (no temporary folder, no key).
+// Loads input (plain or encrypted, decrypted in memory) with the library's
+// own parser. verbose, when set, sees every line the library logs
+// meanwhile; plain, when given, receives the plain text. False with why
+// when the load could not even be tried (an encrypted file without a key,
+// a text larger than the library takes).
 bool TakeSnapshot(const Secret& input, const std::string& file, Snapshot* snapshot, std::string* why,
-                  const LogHandler& verbose = LogHandler());
+                  const LogHandler& verbose = LogHandler(), Secret* plain = nullptr);
 
 }  // namespace camsched_tools
 

@@ -1,14 +1,14 @@
 #include "commands.h"
 
-#include <CamCipher.h>
-
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
-#include "config_io.h"
+#include "cipher.h"
 #include "diff.h"
+#include "file_io.h"
 #include "json_shape.h"
+#include "json_text.h"
 #include "schedVelo.h"
 #include "schedVeloVocabulary.h"
 #include "snapshot.h"
@@ -16,76 +16,52 @@
 namespace camsched_tools {
 namespace {
 
-bool HaveKey() {
-    const char* k = std::getenv("CAMSCHED_KEY_FILE");
-    if (k && *k) return true;
+bool KeyGiven() {
+    if (HaveKey()) return true;
     std::fprintf(stderr, "camsched-config: no key: give --key FILE or set CAMSCHED_KEY_FILE\n");
     return false;
 }
 
-std::string Dump(const nlohmann::json& j) { return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace); }
+int Trouble(const std::string& why) {
+    std::fprintf(stderr, "camsched-config: %s\n", why.c_str());
+    return 2;
+}
 
 }  // namespace
 
 int RunEncrypt(const std::string& in, const std::string& out) {
-    Secret data;
+    Secret plain;
     std::string why;
-    if (!ReadInput(in, Sit::CamCipher::kMaxPlainLength, &data, &why)) {
-        std::fprintf(stderr, "camsched-config: %s\n", why.c_str());
-        return 2;
-    }
-    if (IsSealed(data.data(), data.size())) {
+    if (!ReadInput(in, InputKind::Configuration, &plain, &why)) return Trouble(why);
+    if (IsSealed(plain)) {
         std::fprintf(stderr, "camsched-config: %s is already encrypted\n", DisplayName(in).c_str());
         return 1;
     }
-    if (!HaveKey()) return 2;
-    CollectCipherLines();
-    TakeCipherLines();
-    // Sealed in a private folder first, so that the target is replaced whole or not at all.
-    TempDir dir;
-    if (!dir.ok()) {
-        std::fprintf(stderr, "camsched-config: cannot create a temporary folder\n");
-        return 2;
-    }
-    const std::string sealed = dir.path() + "/sealed";
-    if (!Sit::CamCipher::DoEncryptFile(sealed.c_str(), data.data(), static_cast<unsigned int>(data.size()))) {
-        std::fprintf(stderr, "camsched-config: cannot encrypt %s: %s\n", DisplayName(in).c_str(),
-                     TakeCipherLines().c_str());
+    if (!KeyGiven()) return 2;
+    Secret image;
+    if (!Seal(DisplayName(in), plain, &image, &why)) {
+        std::fprintf(stderr, "camsched-config: cannot encrypt %s: %s\n", DisplayName(in).c_str(), why.c_str());
         return 1;
     }
-    data.Wipe();
-    Secret image;
-    if (!ReadInput(sealed, MaxInputLength(), &image, &why) || !WriteOutput(out, image.data(), image.size(), &why)) {
-        std::fprintf(stderr, "camsched-config: %s\n", why.c_str());
-        return 2;
-    }
-    return 0;
+    plain.Wipe();
+    return WriteOutput(out, image.data(), image.size(), &why) ? 0 : Trouble(why);
 }
 
 int RunDecrypt(const std::string& in, const std::string& out) {
     Secret image;
     std::string why;
-    if (!ReadInput(in, MaxInputLength(), &image, &why)) {
-        std::fprintf(stderr, "camsched-config: %s\n", why.c_str());
-        return 2;
-    }
-    if (!IsSealed(image.data(), image.size())) {
+    if (!ReadInput(in, InputKind::Configuration, &image, &why)) return Trouble(why);
+    if (!IsSealed(image)) {
         std::fprintf(stderr, "camsched-config: %s is not an encrypted configuration\n", DisplayName(in).c_str());
         return 1;
     }
-    if (!HaveKey()) return 2;
-    CollectCipherLines();
+    if (!KeyGiven()) return 2;
     Secret plain;
-    if (!DecryptImage(image, &plain, &why)) {
-        std::fprintf(stderr, "camsched-config: cannot decrypt %s: %s\n", DisplayName(in).c_str(),
-                     InUserTerms(why, DisplayName(in)).c_str());
+    if (!Open(DisplayName(in), image, &plain, &why)) {
+        std::fprintf(stderr, "camsched-config: cannot decrypt %s: %s\n", DisplayName(in).c_str(), why.c_str());
         return 1;
     }
-    if (!WriteOutput(out, plain.data(), plain.size(), &why)) {
-        std::fprintf(stderr, "camsched-config: %s\n", why.c_str());
-        return 2;
-    }
-    return 0;
+    return WriteOutput(out, plain.data(), plain.size(), &why) ? 0 : Trouble(why);
 }
 
 int RunDiff(const std::string& a, const std::string& b, bool json) {
@@ -99,21 +75,18 @@ int RunDiff(const std::string& a, const std::string& b, bool json) {
     for (int i = 0; i < 2; ++i) {
         Secret input;
         std::string why;
-        if (!ReadInput(*names[i], MaxInputLength(), &input, &why) ||
-            !TakeSnapshot(input, DisplayName(*names[i]), shots[i], &why)) {
-            std::fprintf(stderr, "camsched-config: %s\n", why.c_str());
-            return 2;
-        }
+        if (!ReadInput(*names[i], InputKind::Configuration, &input, &why) ||
+            !TakeSnapshot(input, DisplayName(*names[i]), shots[i], &why))
+            return Trouble(why);
         if (!shots[i]->loaded) {
             const std::string where = shots[i]->refusalLine ? ":" + std::to_string(shots[i]->refusalLine) : "";
-            std::fprintf(stderr, "camsched-config: %s%s: the loader refuses the file: %s\n", shots[i]->file.c_str(),
-                         where.c_str(), shots[i]->refusal.c_str());
-            return 2;
+            const char* refused = shots[i]->crowded.attributes ? "" : "the loader refuses the file: ";
+            return Trouble(shots[i]->file + where + ": " + refused + shots[i]->refusal);
         }
     }
     const std::vector<Change> changes = DiffSnapshots(sa, sb);
     if (json) {
-        std::printf("%s\n", Dump(DiffJson(sa.file, sb.file, changes)).c_str());
+        std::printf("%s\n", JsonText(DiffJson(sa.file, sb.file, changes), 2).c_str());
     } else {
         for (const Change& c : changes) std::printf("%s\n", FormatChange(c, sa.file, sb.file).c_str());
     }
@@ -150,7 +123,7 @@ int RunList(const std::string& what, bool json) {
     }
     if (json) {
         nlohmann::json j{{"version", kJsonVersion}, {"command", "list"}, {"list", what}, {"items", rows}};
-        std::printf("%s\n", Dump(j).c_str());
+        std::printf("%s\n", JsonText(j, 2).c_str());
     }
     return 0;
 }

@@ -8,16 +8,15 @@
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "check.h"
+#include "check_command.h"
 #include "commands.h"
-#include "config_io.h"
-#include "query.h"
+#include "file_io.h"
+#include "query_command.h"
 #include "schedVeloDebug.h"
 #include "schedVeloLimits.h"
 #include "schema.h"
@@ -52,15 +51,7 @@ std::string VersionText() {
            ", bounded routines " + GetZrTesselVersion(nullptr) + ")";
 }
 
-// Refuses an output that would replace one of the inputs.
-bool Overwrites(const std::string& out, const std::string& in) {
-    return out != "-" && (out == in || SameFile(out, in));
-}
-
 int Run(int argc, char** argv) {
-    // A size limit must fail the write, not kill the program with a temporary file left behind.
-    std::signal(SIGXFSZ, SIG_IGN);
-
     CLI::App app{
         "camsched-config: write, check, compare and encrypt camera power configurations.\n"
         "Every FILE argument may be \"-\" for standard input, every OUT \"-\" for standard output."};
@@ -108,7 +99,7 @@ int Run(int argc, char** argv) {
                                          "(a scene name or number) with FILE as the configuration");
     query->add_option("FILE", q.file)->required();
     query->add_option("SCENE", q.scene)->required();
-    query->add_option("--app", q.app, "application name of the request (for thirdPartyApp)")->type_name("NAME");
+    query->add_option("--app", q.request.app, "application name of the request (for thirdPartyApp)")->type_name("NAME");
     query->add_option("--duration", duration, "the request's duration (default 0: the configured one)")
         ->type_name("MS");
     query
@@ -117,7 +108,7 @@ int Run(int argc, char** argv) {
                          "=1, " + ZrVeloSched::kPropertyTemperature + "=T); without it the library maps temperature 0")
         ->type_name("T");
     query->add_option("--level", level, "ask at thermal level N, bypassing the temperature")->type_name("N");
-    query->add_flag("--sweep", q.sweep,
+    query->add_flag("--sweep", q.request.sweep,
                     "one row for every level 0-" + std::to_string(ZrVeloSched::kMaxThermalLevel) +
                         " and every temperature of the table");
     query->add_option("--prop", props, "set a system property first (repeatable; applied after --temperature)")
@@ -174,9 +165,15 @@ int Run(int argc, char** argv) {
     if (app.get_subcommands().empty()) return Usage("no command given");
 
     if (!key.empty()) setenv("CAMSCHED_KEY_FILE", key.c_str(), 1);
+    if (const char* k = std::getenv("CAMSCHED_KEY_FILE")) NoteInput(k);
 
     if (encrypt->parsed() || decrypt->parsed()) {
-        if (Overwrites(out, in)) return Usage("refusing to write " + out + ": it is the input");
+        NoteInput(in);
+        std::string why;
+        if (!ClaimOutput(out, &why)) {
+            std::fprintf(stderr, "camsched-config: %s\n", why.c_str());
+            return 2;
+        }
         return encrypt->parsed() ? RunEncrypt(in, out) : RunDecrypt(in, out);
     }
     if (check->parsed()) {
@@ -191,25 +188,26 @@ int Run(int argc, char** argv) {
     }
 
     q.verbose = verbose;
-    if (!duration.empty() && !ParseInt(duration, &q.durationMs)) return Usage("--duration needs a 32-bit number");
+    QueryRequest& r = q.request;
+    if (!duration.empty() && !ParseInt(duration, &r.durationMs)) return Usage("--duration needs a 32-bit number");
     if (!temperature.empty()) {
-        if (!ParseInt(temperature, &q.temperature) || q.temperature < 0)
+        if (!ParseInt(temperature, &r.temperature) || r.temperature < 0)
             return Usage("--temperature needs a number of 0 or more");
-        q.haveTemperature = true;
+        r.haveTemperature = true;
     }
     if (!level.empty()) {
-        if (!ParseInt(level, &q.level) || q.level < 0) return Usage("--level needs a level of 0 or more");
-        q.haveLevel = true;
+        if (!ParseInt(level, &r.level) || r.level < 0) return Usage("--level needs a level of 0 or more");
+        r.haveLevel = true;
     }
-    if ((q.haveLevel || q.sweep) && q.haveTemperature)
+    if (AsksAtLevels(r) && r.haveTemperature)
         return Usage("--level and --sweep do not take --temperature: they choose the level themselves");
-    if (q.haveLevel && q.sweep) return Usage("--level and --sweep exclude each other");
+    if (r.haveLevel && r.sweep) return Usage("--level and --sweep exclude each other");
     for (const std::string& p : props) {
         const size_t eq = p.find('=');
         if (eq == std::string::npos || eq == 0) return Usage("--prop needs NAME=VALUE, not '" + p + "'");
-        q.props.emplace_back(p.substr(0, eq), p.substr(eq + 1));
+        r.props.emplace_back(p.substr(0, eq), p.substr(eq + 1));
     }
-    return RunQuery(q);
+    return RunQueryCommand(q);
 }
 
 }  // namespace
@@ -217,10 +215,18 @@ int Run(int argc, char** argv) {
 // Only the option parser throws, and only for a fault of this program's own
 // option table; report it as trouble instead of aborting.
 int main(int argc, char** argv) {
+    PrepareProcessFiles();
+    int status = 2;
     try {
-        return Run(argc, argv);
+        status = Run(argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "camsched-config: %s\n", e.what());
-        return 2;
     }
+    // A report that did not reach its reader is trouble, whatever it said.
+    std::string why;
+    if (!FinishStandardOutput(&why)) {
+        std::fprintf(stderr, "camsched-config: %s\n", why.c_str());
+        status = 2;
+    }
+    return status;
 }

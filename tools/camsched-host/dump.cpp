@@ -2,24 +2,9 @@
 
 #include <cstdio>
 
-#include "scenario.h"
-#include "schedVelo.h"
-#include "schedVeloVocabulary.h"
+#include "labels.h"
 
 namespace camsched_tools {
-
-std::string FormatTime(uint64_t ms) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%3llu.%03llu s", static_cast<unsigned long long>(ms / 1000),
-                  static_cast<unsigned long long>(ms % 1000));
-    return buf;
-}
-
-std::string CommandName(int id) {
-    for (const auto& kv : ZrVeloSched::boostCmdMap)
-        if (kv.second.first == id) return kv.second.second + " (" + std::to_string(id) + ")";
-    return std::to_string(id);
-}
 
 std::string FormatDump(const SessionState& s, const std::string& label) {
     std::string out;
@@ -41,7 +26,7 @@ std::string FormatDump(const SessionState& s, const std::string& label) {
         for (size_t i = 0; i < c.ids.size(); ++i) {
             char buf[128];
             std::snprintf(buf, sizeof buf, "    %-44s %d\n",
-                          (TagName(c.ids[i]) + " (" + std::to_string(c.ids[i]) + ")").c_str(),
+                          (TagNameOrNumber(c.ids[i]) + " (" + std::to_string(c.ids[i]) + ")").c_str(),
                           i < c.values.size() ? c.values[i] : 0);
             out += buf;
         }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "dump.h"
+#include "labels.h"
 #include "log_sink.h"
 #include "schedVelo.h"
 #include "schedVeloImpl.h"
@@ -16,7 +16,8 @@ bool IsRelease(const VeloCall& c) { return c.IsRelease(); }
 
 std::string Settings(const std::vector<std::pair<int32_t, int32_t>>& s) {
     std::string out;
-    for (const auto& kv : s) out += (out.empty() ? "" : " ") + TagName(kv.first) + "=" + std::to_string(kv.second);
+    for (const auto& kv : s)
+        out += (out.empty() ? "" : " ") + TagNameOrNumber(kv.first) + "=" + std::to_string(kv.second);
     return out;
 }
 
@@ -51,20 +52,20 @@ std::string Describe(const Expectation& e) {
 
 const Event* ExpectationChecker::NextVelo(const Session& session, size_t* cursor, bool (*wanted)(const VeloCall&)) {
     if (*cursor < m_actionStart) *cursor = m_actionStart;
-    for (; *cursor < session.events.size(); ++*cursor) {
-        const Event& ev = session.events[*cursor];
-        if (ev.kind == EventKind::Velo && wanted(ev.call)) return &session.events[(*cursor)++];
+    for (; *cursor < session.Events().size(); ++*cursor) {
+        const Event& ev = session.Events()[*cursor];
+        if (ev.kind == EventKind::Velo && wanted(ev.call)) return &session.Events()[(*cursor)++];
     }
     return nullptr;
 }
 
 std::string ExpectationChecker::Check(const Session& session, const Expectation& e) {
-    const size_t end = session.events.size() - 1;  // the expect line's own step event
+    const size_t end = session.Events().size() - 1;  // the expect line's own step event
     switch (e.kind) {
         case ExpectKind::Result: {
             const Event* last = nullptr;
             for (size_t i = m_actionStart; i < end; ++i)
-                if (session.events[i].kind == EventKind::Result) last = &session.events[i];
+                if (session.Events()[i].kind == EventKind::Result) last = &session.Events()[i];
             if (!last) return "no result (the line calls no entry function)";
             return last->result == e.result ? std::string() : "result " + last->result;
         }
@@ -93,27 +94,28 @@ std::string ExpectationChecker::Check(const Session& session, const Expectation&
             if (!ev) return "no release";
             // The pair counts as one release; take its second request too.
             for (size_t i = m_releaseCursor; i < end; ++i) {
-                if (session.events[i].kind != EventKind::Velo) continue;
-                if (session.events[i].call.IsRelease()) m_releaseCursor = i + 1;
+                if (session.Events()[i].kind != EventKind::Velo) continue;
+                if (session.Events()[i].call.IsRelease()) m_releaseCursor = i + 1;
                 break;
             }
             return std::string();
         }
         case ExpectKind::VeloNone:
             for (size_t i = m_actionStart; i < end; ++i)
-                if (session.events[i].kind == EventKind::Velo) return FormatCall(session.events[i].call);
+                if (session.Events()[i].kind == EventKind::Velo) return FormatCall(session.Events()[i].call);
             return std::string();
         case ExpectKind::Level:
-            if (m_state.level == e.level) return std::string();
-            return m_state.level < 0 ? "no level worked out yet" : "thermal level " + std::to_string(m_state.level);
+            if (session.State().level == e.level) return std::string();
+            return session.State().level < 0 ? "no level worked out yet"
+                                             : "thermal level " + std::to_string(session.State().level);
         case ExpectKind::Applied: {
-            const std::string now = m_state.applied ? m_state.appliedScene : "none";
+            const std::string now = session.State().applied ? session.State().appliedScene : "none";
             return now == e.applied ? std::string() : "applied " + now;
         }
         case ExpectKind::Log: {
             static const char letters[] = "??VDIWEF";
             for (size_t i = m_actionStart; i < end; ++i) {
-                const Event& ev = session.events[i];
+                const Event& ev = session.Events()[i];
                 if (ev.kind != EventKind::Log || ev.priority < 0 || ev.priority > 7) continue;
                 if (letters[ev.priority] == e.priority && ev.text.find(e.text) != std::string::npos)
                     return std::string();
@@ -122,7 +124,7 @@ std::string ExpectationChecker::Check(const Session& session, const Expectation&
         }
         case ExpectKind::Warning:
             for (size_t i = m_actionStart; i < end; ++i)
-                if (session.events[i].kind == EventKind::Warning && session.events[i].warning == e.text)
+                if (session.Events()[i].kind == EventKind::Warning && session.Events()[i].warning == e.text)
                     return std::string();
             return "no such warning";
     }
@@ -130,11 +132,10 @@ std::string ExpectationChecker::Check(const Session& session, const Expectation&
 }
 
 void ExpectationChecker::OnEvent(const Session& session, const Event& ev) {
-    m_state.Apply(ev);
     if (ev.kind != EventKind::Step || ev.periodic) return;
     const Step& s = session.steps[ev.step];
     if (s.kind != StepKind::Expect) {
-        m_actionStart = session.events.size() - 1;
+        m_actionStart = session.Events().size() - 1;
         return;
     }
     ++m_checked;

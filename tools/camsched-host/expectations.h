@@ -7,7 +7,6 @@
 #include <string>
 
 #include "session.h"
-#include "state.h"
 
 namespace camsched_tools {
 
@@ -26,7 +25,6 @@ private:
     const Event* NextVelo(const Session& session, size_t* cursor, bool (*wanted)(const VeloCall&));
 
     std::FILE* m_out;
-    SessionState m_state;
     size_t m_actionStart = 0;  // the first event of the line expectations look at
     size_t m_configCursor = 0, m_eventCursor = 0, m_releaseCursor = 0;
     size_t m_checked = 0, m_failed = 0;

@@ -8,20 +8,21 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bounded.h"
 #include "dump.h"
 #include "expectations.h"
+#include "file_io.h"
+#include "labels.h"
+#include "order_warnings.h"
 #include "runner.h"
 #include "scenario.h"
+#include "schedVeloConfigFile.h"
 #include "schedVeloLimits.h"
 #include "session.h"
 #include "state.h"
@@ -122,7 +123,8 @@ struct Options {
 
 std::string Trimmed(const std::string& s) { return s.substr(s.find_first_not_of(' ')); }
 
-void Summary(const Session& session, const SessionState& s, const ExpectationChecker& checker) {
+void Summary(const Session& session, const ExpectationChecker& checker) {
+    const SessionState& s = session.State();
     std::printf("\nsummary: requests sent %zu, refused %zu (events %zu, configurations %zu, releases %zu)\n", s.sent,
                 s.refusedCount, s.events, s.configurations, s.releases);
     if (s.applied)
@@ -135,12 +137,9 @@ void Summary(const Session& session, const SessionState& s, const ExpectationChe
         boosts += (boosts.empty() ? "" : ", ") + std::to_string(b.first) + " (sent at " + session.label + ":" +
                   std::to_string(s.boostLines.at(b.first)) + ")";
     std::printf("active boosts: %s\n", boosts.empty() ? "none" : boosts.c_str());
-    size_t warnings = 0;
-    for (const Event& e : session.events) warnings += e.kind == EventKind::Warning && !e.allowed;
-    std::printf("order warnings: %zu\n", warnings);
+    std::printf("order warnings: %zu\n", s.unexpectedWarnings);
     std::printf("expectations: %zu checked, %zu failed\n", checker.Checked(), checker.Failed());
-    std::printf("state at the end (%s):\n%s",
-                Trimmed(FormatTime(session.events.empty() ? 0 : session.events.back().timeMs)).c_str(),
+    std::printf("state at the end (%s):\n%s", Trimmed(FormatTime(s.timeMs)).c_str(),
                 FormatDump(s, session.label).c_str());
 }
 
@@ -189,70 +188,68 @@ int Run(int argc, char** argv) {
     if (o.lib.empty()) o.lib = DefaultLibrary();
     if (!o.deviceRoot.empty()) setenv("CAMSCHED_DEVICE_ROOT", o.deviceRoot.c_str(), 1);
     if (!o.key.empty()) setenv("CAMSCHED_KEY_FILE", o.key.c_str(), 1);
-    if (!o.properties.empty()) setenv("CAMSCHED_PROPERTY_FILE", o.properties.c_str(), 1);
-    for (const std::string* out : {&o.trace, &o.timeline}) {
-        if (!out->empty() && *out != "-" && *out == o.scenario) {
-            std::fprintf(stderr, "camsched-host: %s is the scenario; it is not overwritten\n", out->c_str());
-            return kTrouble;
-        }
-    }
     if (o.trace == "-" && o.timeline == "-") {
         std::fprintf(stderr, "camsched-host: only one of --trace and --timeline can go to standard output\n");
         return kTrouble;
     }
 
+    // What the library and its platform read count as inputs too: no output replaces them.
+    NoteInput(o.lib);
+    if (const char* key = std::getenv("CAMSCHED_KEY_FILE")) NoteInput(key);
+    const char* root = std::getenv("CAMSCHED_DEVICE_ROOT");
+    NoteInput(std::string(root && *root ? root : "") + ZrVeloSched::xmlConfigPath);
     Session session;
-    session.label = o.scenario == "-" ? "<stdin>" : o.scenario;
-    ScenarioError err;
-    bool ok;
-    if (o.scenario == "-") {
-        ok = ParseScenario(std::cin, &session.steps, &err);
-    } else {
-        std::ifstream in(o.scenario);
-        if (!in) {
-            std::fprintf(stderr, "camsched-host: cannot open scenario %s: %s\n", o.scenario.c_str(),
-                         std::strerror(errno));
-            return kTrouble;
-        }
-        ok = ParseScenario(in, &session.steps, &err);
+    session.label = DisplayName(o.scenario);
+    Secret text, properties;
+    std::string why;
+    // The property store reads its file itself, later: it is checked here first.
+    const bool read = (o.properties.empty() || ReadInput(o.properties, InputKind::Properties, &properties, &why)) &&
+                      ReadInput(o.scenario, InputKind::Scenario, &text, &why) &&
+                      (o.trace.empty() || ClaimOutput(o.trace, &why)) &&
+                      (o.timeline.empty() || ClaimOutput(o.timeline, &why));
+    if (!read) {
+        std::fprintf(stderr, "camsched-host: %s\n", why.c_str());
+        return kTrouble;
     }
-    if (!ok) {
+    if (!o.properties.empty()) setenv("CAMSCHED_PROPERTY_FILE", o.properties.c_str(), 1);
+    ScenarioError err;
+    if (!ParseScenario(text.text(), &session.steps, &err)) {
         std::fprintf(stderr, "camsched-host: %s:%d: %s\n", session.label.c_str(), err.line, err.message.c_str());
         return kTrouble;
     }
 
     // A picture or trace on standard output takes it whole.
     const bool outputTaken = o.trace == "-" || o.timeline == "-";
-    TextOptions text;
-    text.printLog = !o.noLog;
-    text.briefInit = o.briefInit;
-    text.quiet = o.check || outputTaken;
-    text.warnings = outputTaken ? stderr : stdout;
-    TextView view(text);
+    TextOptions textOptions;
+    textOptions.printLog = !o.noLog;
+    textOptions.briefInit = o.briefInit;
+    textOptions.quiet = o.check || outputTaken;
+    textOptions.warnings = outputTaken ? stderr : stdout;
+    TextView view(textOptions);
     ExpectationChecker checker(outputTaken ? stderr : stdout);
-    SessionState final;
-    struct Fold : SessionListener {
-        SessionState* state;
-        void OnEvent(const Session&, const Event& e) override { state->Apply(e); }
-    } fold;
-    fold.state = &final;
-    session.listeners = {&view, &checker, &fold};
+    OrderWarnings warnings(&session);
+    session.Listen(&warnings);
+    session.Listen(&view);
+    session.Listen(&checker);
 
     bool ran = false;
     bool initFailed = false;
     {
         Runner runner(&session, o.realTime);
         if (!runner.Load(o.lib)) return kTrouble;
-        if (!text.quiet) std::printf("camsched-host: loaded %s\n", o.lib.c_str());
+        if (!textOptions.quiet) std::printf("camsched-host: loaded %s\n", o.lib.c_str());
         ran = runner.Run();
         initFailed = runner.InitFailed();
     }
-    if (!outputTaken) Summary(session, final, checker);
-    std::fflush(stdout);
+    if (!outputTaken) Summary(session, checker);
 
     int status = kOk;
-    if (!o.trace.empty() && !WriteTrace(session, o.trace)) status = kTrouble;
-    if (!o.timeline.empty() && !WriteTimeline(session, o.timeline)) status = kTrouble;
+    for (const auto& output : {std::make_pair(&o.trace, TraceJson), std::make_pair(&o.timeline, TimelineSvg)}) {
+        if (output.first->empty() || WriteOutput(*output.first, output.second(session), &why)) continue;
+        std::fflush(stdout);
+        std::fprintf(stderr, "camsched-host: %s\n", why.c_str());
+        status = kTrouble;
+    }
     if (!ran) return kTrouble;
     if (status != kOk) return status;
     if (initFailed) return kInitFailed;
@@ -262,10 +259,18 @@ int Run(int argc, char** argv) {
 // Only the option parser throws, and only for a fault of this program's own
 // option table; report it as trouble instead of aborting.
 int main(int argc, char** argv) {
+    PrepareProcessFiles();
+    int status = kTrouble;
     try {
-        return Run(argc, argv);
+        status = Run(argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "camsched-host: %s\n", e.what());
-        return kTrouble;
     }
+    // A report that did not reach its reader is trouble, whatever it said.
+    std::string why;
+    if (!FinishStandardOutput(&why)) {
+        std::fprintf(stderr, "camsched-host: %s\n", why.c_str());
+        status = kTrouble;
+    }
+    return status;
 }

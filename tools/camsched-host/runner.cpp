@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "log_sink.h"
+#include "order_warnings.h"
 #include "scene_names.h"
 #include "schedVeloLogMatch.h"
 #include "schedVeloLogMessages.h"
@@ -46,7 +47,8 @@ std::string Describe(const Step& s) {
 
 Runner::Runner(Session* session, bool realTime) : m_session(session), m_realTime(realTime) {
     std::memset(&m_table, 0, sizeof m_table);
-    m_session->listeners.insert(m_session->listeners.begin(), this);
+    m_idle.kind = EventKind::IdleEscapes;
+    m_idle.count = 0;
     SetLogHandler([this](int prio, const std::string& tag, const std::string& msg) { OnLog(prio, tag, msg); });
     veloHostSetObserver(&Runner::Observe, this);
 }
@@ -54,12 +56,6 @@ Runner::Runner(Session* session, bool realTime) : m_session(session), m_realTime
 Runner::~Runner() {
     veloHostSetObserver(nullptr, nullptr);
     SetLogHandler(LogHandler());
-    for (auto it = m_session->listeners.begin(); it != m_session->listeners.end(); ++it) {
-        if (*it == this) {
-            m_session->listeners.erase(it);
-            break;
-        }
-    }
 }
 
 bool Runner::Load(const std::string& path) {
@@ -86,7 +82,17 @@ bool Runner::Load(const std::string& path) {
     return true;
 }
 
-void Runner::OnEvent(const Session&, const Event& event) { m_state.Apply(event); }
+void Runner::Record(Event e) {
+    if (m_holding) {
+        m_held.push_back(std::move(e));
+        return;
+    }
+    if (m_idle.count) {
+        m_session->Add(m_idle);
+        m_idle.count = 0;
+    }
+    m_session->Add(std::move(e));
+}
 
 Event Runner::At(EventKind kind) const {
     Event e;
@@ -101,7 +107,7 @@ void Runner::Observe(void* user, const VeloHostCall* call) {
     Runner* self = static_cast<Runner*>(user);
     Event e = self->At(EventKind::Velo);
     e.call = CopyCall(*call);
-    self->m_session->Add(std::move(e));
+    self->Record(std::move(e));
 }
 
 void Runner::OnLog(int priority, const std::string& tag, const std::string& message) {
@@ -109,7 +115,7 @@ void Runner::OnLog(int priority, const std::string& tag, const std::string& mess
     e.priority = priority;
     e.tag = tag;
     e.text = message;
-    m_session->Add(std::move(e));
+    Record(std::move(e));
 
     // The level the library works out for a request shows in its lookup line:
     // function, line, scene, the level asked, the level of the entry used, ...
@@ -124,7 +130,7 @@ void Runner::OnLog(int priority, const std::string& tag, const std::string& mess
             Event l = At(EventKind::Level);
             l.level = level;
             l.correction = correction;
-            m_session->Add(std::move(l));
+            Record(std::move(l));
         }
     }
 }
@@ -133,16 +139,7 @@ void Runner::Result(const std::string& text, int value) {
     Event e = At(EventKind::Result);
     e.result = text;
     e.value = value;
-    m_session->Add(std::move(e));
-}
-
-void Runner::Warn(size_t index, const char* name, const std::string& text) {
-    Event e = At(EventKind::Warning);
-    e.warning = name;
-    e.text = text;
-    for (const std::string& allowed : m_session->steps[index].allowedWarnings)
-        if (allowed == name) e.allowed = true;
-    m_session->Add(std::move(e));
+    Record(std::move(e));
 }
 
 void Runner::Escape(size_t index, uint32_t count, bool periodic) {
@@ -152,18 +149,30 @@ void Runner::Escape(size_t index, uint32_t count, bool periodic) {
     e.count = count;
     e.text = periodic ? "escape " + std::to_string(count) + " (every " + std::to_string(m_everyMs) + " ms)"
                       : m_session->steps[index].text;
-    const size_t first = m_session->events.size();
-    m_session->Add(std::move(e));
-    if (m_state.enabled.empty() && !m_idleEscapeWarned) {
-        m_idleEscapeWarned = true;
-        Warn(index, "escape-without-scene",
-             "escape with no configured scene enabled: the library may re-apply the last configuration");
+    if (!periodic) {
+        Record(std::move(e));
+        const bool r = m_table.RealTimeDetectionEscapeFunc(count);
+        Result(r ? "true" : "false", r ? 1 : 0);
+        return;
     }
+    // What a periodic escape brings is held until it shows it did something.
+    OrderWarning warning;
+    const bool warns = WarningFor(m_session->State(), e, &warning);
+    m_holding = true;
+    m_held.assign(1, e);
     const bool r = m_table.RealTimeDetectionEscapeFunc(count);
     Result(r ? "true" : "false", r ? 1 : 0);
-    // A periodic escape that did nothing leaves nothing in the record, so a
-    // long session at a short period stays small.
-    if (periodic && !r && m_session->events.size() == first + 2) m_session->events.resize(first);
+    m_holding = false;
+    if (!r && !warns && m_held.size() == 2) {
+        m_idle.timeMs = e.timeMs;
+        m_idle.line = e.line;
+        m_idle.step = e.step;
+        ++m_idle.count;
+        return;
+    }
+    std::vector<Event> held;
+    held.swap(m_held);
+    for (Event& h : held) Record(std::move(h));
 }
 
 void Runner::AdvanceTo(uint64_t target, size_t index) {
@@ -182,7 +191,7 @@ void Runner::AdvanceTo(uint64_t target, size_t index) {
 bool Runner::Run() {
     for (size_t i = 0; i < m_session->steps.size(); ++i)
         if (!RunStep(i)) return false;
-    m_session->Add(At(EventKind::End));
+    Record(At(EventKind::End));
     return true;
 }
 
@@ -200,9 +209,7 @@ bool Runner::RunStep(size_t index) {
         e.configured = IsConfiguredScene(s.scene);
         e.scene = e.configured ? SceneKey(s) : std::string(SceneNameOf(s.scene) ? SceneNameOf(s.scene) : "");
     }
-    const bool configured = e.configured;
-    const std::string key = e.scene;
-    if (s.kind != StepKind::Escape) m_session->Add(std::move(e));
+    if (s.kind != StepKind::Escape) Record(std::move(e));
 
     switch (s.kind) {
         case StepKind::Init: {
@@ -211,7 +218,7 @@ bool Runner::RunStep(size_t index) {
             if (r == 0) {
                 Event u = At(EventKind::UseSwitch);
                 u.use = m_table.IsUseVeloEnabledFunc();
-                m_session->Add(std::move(u));
+                Record(std::move(u));
             } else {
                 const bool checked = index + 1 < m_session->steps.size() &&
                                      m_session->steps[index + 1].kind == StepKind::Expect &&
@@ -221,10 +228,6 @@ bool Runner::RunStep(size_t index) {
             break;
         }
         case StepKind::Uninit:
-            if (m_state.applied)
-                Warn(index, "uninit-while-applied",
-                     "uninit while the configuration of " + m_state.appliedScene +
-                         " is applied: the library releases nothing");
             m_table.UnInitializeFunc();
             Result("done", 0);
             break;
@@ -235,15 +238,6 @@ bool Runner::RunStep(size_t index) {
         }
         case StepKind::Enable:
         case StepKind::Disable: {
-            if (configured && s.kind == StepKind::Enable) {
-                m_idleEscapeWarned = false;
-                if (m_state.applied && m_state.appliedScene != key)
-                    Warn(index, "enable-while-applied",
-                         "enable of " + key + " while the configuration of " + m_state.appliedScene + " is applied");
-            }
-            if (configured && s.kind == StepKind::Disable && !m_state.enabled.count(key))
-                Warn(index, "disable-without-enable",
-                     "disable of " + key + ", which was not enabled: the library releases whatever is applied");
             VeloSetParam p{};
             p.sceneMode = static_cast<sceneMode>(s.scene);
             p.appName = s.app;

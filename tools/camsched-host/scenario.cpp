@@ -5,26 +5,13 @@
 #include <limits>
 #include <sstream>
 
+#include "order_warnings.h"
 #include "scene_names.h"
 #include "schedVelo.h"
 #include "schedVeloImpl.h"
 #include "schedVeloVocabulary.h"
 
 namespace camsched_tools {
-
-const char* const kWarningNames[] = {"uninit-while-applied", "escape-without-scene", "disable-without-enable",
-                                     "enable-while-applied", nullptr};
-
-bool IsWarningName(const std::string& name) {
-    for (const char* const* w = kWarningNames; *w; ++w)
-        if (name == *w) return true;
-    return false;
-}
-
-std::string TagName(int32_t id) {
-    const std::string* name = ZrVeloSched::FindTagName(id);
-    return name != nullptr ? *name : std::to_string(id);
-}
 
 namespace {
 
@@ -284,10 +271,7 @@ private:
             step->sceneName = w[1];
         } else if (w[1].find_first_of("0123456789") == std::string::npos) {
             return Fail("unknown scene '" + w[1] + "'");
-        } else if (ParseInt(w[1], std::numeric_limits<int32_t>::min(), std::numeric_limits<uint32_t>::max(), &v)) {
-            // Values past the signed range reach the library as the same 32 bits.
-            step->scene = static_cast<int32_t>(static_cast<uint32_t>(v));
-        } else {
+        } else if (!SceneFromText(w[1], &step->scene)) {
             return Fail("scene '" + w[1] + "' is neither a scene name nor a 32-bit number");
         }
         bool haveApp = false, haveDuration = false;
@@ -318,12 +302,14 @@ private:
 
 }  // namespace
 
-bool ParseScenario(std::istream& in, std::vector<Step>* steps, ScenarioError* error) {
-    std::string raw;
+bool ParseScenario(std::string_view all, std::vector<Step>* steps, ScenarioError* error) {
     int line = 0;
     uint64_t clockMs = 0;
     int lastAction = -1;
-    while (std::getline(in, raw)) {
+    for (size_t at = 0; at < all.size();) {
+        const size_t nl = all.find('\n', at);
+        const std::string raw(all.substr(at, nl == std::string_view::npos ? std::string_view::npos : nl - at));
+        at = nl == std::string_view::npos ? all.size() : nl + 1;
         ++line;
         const size_t hash = raw.find('#');
         const std::string text = Trim(hash == std::string::npos ? raw : raw.substr(0, hash));
@@ -345,11 +331,6 @@ bool ParseScenario(std::istream& in, std::vector<Step>* steps, ScenarioError* er
             lastAction = static_cast<int>(steps->size());
         }
         steps->push_back(std::move(step));
-    }
-    if (in.bad()) {
-        error->line = line;
-        error->message = "read error";
-        return false;
     }
     return true;
 }

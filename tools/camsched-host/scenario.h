@@ -3,8 +3,8 @@
 #define CAMSCHED_TOOLS_SCENARIO_H
 
 #include <cstdint>
-#include <istream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,10 +26,6 @@ struct Expectation {
     char priority = 'I';                                // Log: the logcat letter
     std::string text;                                   // Log: a part of the message; Warning: its name
 };
-
-// The names of the order warnings, as "expect warning" writes them.
-extern const char* const kWarningNames[];
-bool IsWarningName(const std::string& name);
 
 struct Step {
     StepKind kind = StepKind::Init;
@@ -62,10 +58,7 @@ struct ScenarioError {
 
 // Parses a whole scenario. Returns false at the first bad line, with error
 // telling which and why; steps then holds the lines before it.
-bool ParseScenario(std::istream& in, std::vector<Step>* steps, ScenarioError* error);
-
-// "VELO_TAG_B_CPU_MIN" for 6; the number itself for an id without a name.
-std::string TagName(int32_t id);
+bool ParseScenario(std::string_view text, std::vector<Step>* steps, ScenarioError* error);
 
 }  // namespace camsched_tools
 

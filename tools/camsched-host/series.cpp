@@ -1,6 +1,6 @@
 #include "series.h"
 
-#include "dump.h"
+#include "labels.h"
 #include "schedVelo.h"
 #include "schedVeloImpl.h"
 
@@ -12,7 +12,7 @@ Series BuildSeries(const Session& session) {
     std::map<int, Slice> openBoosts;
     std::map<int32_t, int> current;  // tags set by the applied configuration
     Event step;
-    for (const Event& e : session.events) {
+    for (const Event& e : session.Events()) {
         if (e.timeMs > s.endMs) s.endMs = e.timeMs;
         switch (e.kind) {
             case EventKind::Step:
@@ -74,6 +74,7 @@ Series BuildSeries(const Session& session) {
                 break;
             }
             case EventKind::Log:
+            case EventKind::IdleEscapes:
             case EventKind::UseSwitch:
             case EventKind::End:
                 break;

@@ -1,78 +1,51 @@
-// The record of one scenario run: every timed thing that happened, in order.
-// The text output, the expectations, dump, the trace and the timeline are
-// views over it.
+// The record of one session: every timed thing that happened, in order, and
+// the state a host can know, folded once as each thing is added. The record
+// only grows. The text output, the expectations, the order warnings, the
+// trace and the timeline are listeners and views over it; whatever feeds it
+// (the scenario runner today) adds events and nothing else.
 #ifndef CAMSCHED_TOOLS_SESSION_H
 #define CAMSCHED_TOOLS_SESSION_H
 
-#include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
+#include "event.h"
 #include "scenario.h"
-#include "velo_trace.h"
+#include "state.h"
 
 namespace camsched_tools {
 
-enum class EventKind {
-    Step,       // a scenario line (or a periodic escape) begins
-    Log,        // a line written to liblog
-    Velo,       // a call that reached the Velo service
-    Result,     // what the entry function returned
-    Level,      // the thermal level the library worked out changed
-    UseSwitch,  // the use switch read after an init
-    Warning,    // the host broke the order a camera host keeps
-    End,        // the scenario ran to its end
-};
-
-struct Event {
-    EventKind kind = EventKind::Step;
-    uint64_t timeMs = 0;
-    int line = 0;
-    size_t step = 0;  // index of the scenario step it belongs to
-
-    // Step
-    StepKind what = StepKind::Init;  // what the step does; Escape for a periodic one
-    bool periodic = false;           // an escape of "every"
-    std::string text;                // Step: its description; Warning: its message; Log: the message
-    // Step: the call made (enable, disable, escape); Result: its values
-    std::string scene;  // configured scene key: "backNormalPreview", "thirdPartyApp::app"
-    bool configured = false;
-    int32_t sceneMode = 0;
-    uint32_t count = 0;
-
-    // Log
-    int priority = 0;
-    std::string tag;
-
-    VeloCall call;  // Velo
-
-    // Result
-    std::string result;  // "0", "-1", "true", "done"
-    int value = 0;
-
-    int level = -1, correction = -1;  // Level
-    bool use = false;                 // UseSwitch
-
-    std::string warning;   // Warning: its name
-    bool allowed = false;  // Warning: an "expect warning" line allows it
-};
+class Session;
 
 class SessionListener {
 public:
     virtual ~SessionListener() = default;
-    virtual void OnEvent(const struct Session& session, const Event& event) = 0;
+    // After the event is in the record and in the state.
+    virtual void OnEvent(const Session& session, const Event& event) = 0;
 };
 
-struct Session {
+class Session {
+public:
     std::string label;  // the scenario as named on the command line
     std::vector<Step> steps;
-    std::vector<Event> events;
-    std::vector<SessionListener*> listeners;
 
-    void Add(Event e) {
-        events.push_back(std::move(e));
-        for (SessionListener* l : listeners) l->OnEvent(*this, events.back());
-    }
+    // Appends e, folds it into the state and tells every listener. An event a
+    // listener adds meanwhile comes next, once all have seen this one.
+    void Add(Event e);
+
+    const std::vector<Event>& Events() const { return m_events; }
+    const SessionState& State() const { return m_state; }
+
+    // Listeners hear of events in the order they were added.
+    void Listen(SessionListener* listener) { m_listeners.push_back(listener); }
+
+private:
+    std::vector<Event> m_events;
+    SessionState m_state;
+    std::vector<SessionListener*> m_listeners;
+    std::deque<Event> m_queue;
+    bool m_telling = false;
 };
 
 }  // namespace camsched_tools

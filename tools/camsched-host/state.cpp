@@ -1,14 +1,17 @@
 #include "state.h"
 
+#include "order_warnings.h"
 #include "schedVeloImpl.h"
 
 namespace camsched_tools {
 
 void SessionState::Apply(const Event& e) {
+    timeMs = e.timeMs;
     switch (e.kind) {
         case EventKind::Step:
             m_step = e;
             if (e.configured) lastConfiguredScene = e.scene;
+            if (e.configured && e.what == StepKind::Enable) escapeWarned = false;
             break;
         case EventKind::Result:
             if (m_step.what == StepKind::Init) initialised = e.value == 0;
@@ -62,8 +65,12 @@ void SessionState::Apply(const Event& e) {
             }
             break;
         }
-        case EventKind::Log:
         case EventKind::Warning:
+            if (!e.allowed) ++unexpectedWarnings;
+            if (e.warning == kEscapeWithoutScene) escapeWarned = true;
+            break;
+        case EventKind::Log:
+        case EventKind::IdleEscapes:
         case EventKind::End:
             break;
     }

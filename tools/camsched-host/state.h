@@ -1,5 +1,5 @@
 // What a host can know of the library at a point of the session, worked out
-// from the record's events in order.
+// from the record's events in order, one at a time.
 #ifndef CAMSCHED_TOOLS_STATE_H
 #define CAMSCHED_TOOLS_STATE_H
 
@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "session.h"
+#include "event.h"
 
 namespace camsched_tools {
 
@@ -40,6 +40,12 @@ struct SessionState {
     int lastRefusalLine = 0;
 
     size_t sent = 0, refusedCount = 0, events = 0, configurations = 0, releases = 0;
+
+    uint64_t timeMs = 0;            // of the last event
+    size_t unexpectedWarnings = 0;  // order warnings no expectation allowed
+    // An escape without a configured scene was warned of since the last
+    // configured enable.
+    bool escapeWarned = false;
 
     void Apply(const Event& e);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "dump.h"
+#include "labels.h"
 #include "log_sink.h"
 
 namespace camsched_tools {
@@ -34,7 +35,6 @@ void TextView::Flush() {
 }
 
 void TextView::OnEvent(const Session& session, const Event& e) {
-    m_state.Apply(e);
     if (m_options.quiet) {
         if (e.kind == EventKind::Warning && !e.allowed)
             std::fprintf(m_options.warnings, "%s:%d: warning: %s\n", session.label.c_str(), e.line, e.text.c_str());
@@ -42,8 +42,7 @@ void TextView::OnEvent(const Session& session, const Event& e) {
     }
     switch (e.kind) {
         case EventKind::Step: {
-            const Step& s = session.steps[e.step];
-            if (s.kind == StepKind::Expect) return;
+            if (e.what == StepKind::Expect) return;
             if (e.periodic) {
                 m_holding = true;
                 m_heldMatters = false;
@@ -55,8 +54,8 @@ void TextView::OnEvent(const Session& session, const Event& e) {
             Print(e, "[" + session.label + ":" + std::to_string(e.line) + "] " + e.text);
             m_folding = m_options.briefInit && e.what == StepKind::Init;
             m_folded = 0;
-            if (s.kind == StepKind::Dump) {
-                const std::string dump = FormatDump(m_state, session.label);
+            if (e.what == StepKind::Dump) {
+                const std::string dump = FormatDump(session.State(), session.label);
                 for (size_t at = 0, nl; (nl = dump.find('\n', at)) != std::string::npos; at = nl + 1)
                     Print(e, dump.substr(at, nl - at));
             }
@@ -98,6 +97,9 @@ void TextView::OnEvent(const Session& session, const Event& e) {
                             m_quietEscapes);
                 m_quietEscapes = 0;
             }
+            break;
+        case EventKind::IdleEscapes:
+            m_quietEscapes += e.count;
             break;
         case EventKind::UseSwitch:
             break;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "session.h"
-#include "state.h"
 
 namespace camsched_tools {
 
@@ -29,7 +28,6 @@ private:
     void Flush();
 
     TextOptions m_options;
-    SessionState m_state;
     bool m_folding = false;
     size_t m_folded = 0;
     // A periodic escape is shown only when it did something.

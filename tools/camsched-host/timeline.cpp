@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <regex>
 #include <set>
 
+#include "labels.h"
 #include "series.h"
 
 namespace camsched_tools {
@@ -145,7 +145,7 @@ std::string TimelineSvg(const Session& session) {
                       {"GPU (MHz)", {}},
                       {"DDR (MHz)", {}},
                       {"other tags (as requested)", {}}};
-    for (const auto& kv : s.tags) groups[GroupOf(TagName(kv.first))].tags.push_back(kv.first);
+    for (const auto& kv : s.tags) groups[GroupOf(TagNameOrNumber(kv.first))].tags.push_back(kv.first);
     int colour = 0;
     for (const Group& g : groups) {
         if (g.tags.empty()) continue;
@@ -164,7 +164,7 @@ std::string TimelineSvg(const Session& session) {
                  std::to_string(static_cast<long long>(maxValue) * k / 2) + "</text>\n";
         }
         for (size_t i = 0; i < g.tags.size(); ++i) {
-            const std::string name = TagName(g.tags[i]);
+            const std::string name = TagNameOrNumber(g.tags[i]);
             const char* col = kColours[colour++ % 10];
             b += "<path class=\"series\" data-tag=\"" + Esc(name) + "\" d=\"" +
                  StepPath(c, s.tags.at(g.tags[i]), top, height, maxValue) + "\" stroke=\"" + col + "\"/>\n";
@@ -254,22 +254,6 @@ std::string TimelineSvg(const Session& session) {
     svg += b;
     svg += "</svg>\n";
     return svg;
-}
-
-bool WriteTimeline(const Session& session, const std::string& path) {
-    const std::string svg = TimelineSvg(session);
-    if (path == "-") {
-        std::fwrite(svg.data(), 1, svg.size(), stdout);
-        return std::fflush(stdout) == 0;
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << svg;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "camsched-host: cannot write timeline %s\n", path.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace camsched_tools

@@ -12,10 +12,6 @@ namespace camsched_tools {
 
 std::string TimelineSvg(const Session& session);
 
-// path "-": standard output. False, with a message on stderr, when the file
-// cannot be written.
-bool WriteTimeline(const Session& session, const std::string& path);
-
 }  // namespace camsched_tools
 
 #endif  // CAMSCHED_TOOLS_TIMELINE_H

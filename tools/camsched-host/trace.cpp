@@ -1,10 +1,9 @@
 #include "trace.h"
 
-#include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "json_text.h"
+#include "labels.h"
 #include "series.h"
 
 namespace camsched_tools {
@@ -27,7 +26,7 @@ json Meta(const char* what, int tid, const std::string& name) {
 
 }  // namespace
 
-bool WriteTrace(const Session& session, const std::string& path) {
+std::string TraceJson(const Session& session) {
     const Series s = BuildSeries(session);
     json events = json::array();
     events.push_back(Meta("process_name", 0, "camsched-host " + session.label));
@@ -50,7 +49,7 @@ bool WriteTrace(const Session& session, const std::string& path) {
 
     // Counters have no "unset": a released tag goes back to 0.
     for (const auto& kv : s.tags) {
-        const std::string name = TagName(kv.first);
+        const std::string name = TagNameOrNumber(kv.first);
         for (const Point& p : kv.second)
             events.push_back({{"name", name},
                               {"cat", "setting"},
@@ -79,19 +78,7 @@ bool WriteTrace(const Session& session, const std::string& path) {
                           {"args", {{"line", m.line}}}});
 
     const json doc = {{"traceEvents", events}, {"displayTimeUnit", "ms"}, {"otherData", {{"scenario", session.label}}}};
-    const std::string text = doc.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
-    if (path == "-") {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        return std::fflush(stdout) == 0;
-    }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "camsched-host: cannot write trace %s\n", path.c_str());
-        return false;
-    }
-    return true;
+    return JsonText(doc, 1) + "\n";
 }
 
 }  // namespace camsched_tools

@@ -9,9 +9,7 @@
 
 namespace camsched_tools {
 
-// path "-": standard output. False, with a message on stderr, when the file
-// cannot be written.
-bool WriteTrace(const Session& session, const std::string& path);
+std::string TraceJson(const Session& session);
 
 }  // namespace camsched_tools
 

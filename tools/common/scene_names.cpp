@@ -1,6 +1,10 @@
 #include "scene_names.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "schedVeloVocabulary.h"
@@ -39,6 +43,17 @@ bool SceneByName(const std::string& name, int32_t* value) {
 const char* SceneNameOf(int32_t value) {
     const std::string* name = ZrVeloSched::FindSceneName(value);
     return name != nullptr ? name->c_str() : nullptr;
+}
+
+bool SceneFromText(const std::string& text, int32_t* value) {
+    if (SceneByName(text, value)) return true;
+    if (text.empty() || text.find_first_not_of("+-0123456789") != std::string::npos) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno || *end || v < INT32_MIN || v > static_cast<long long>(UINT32_MAX)) return false;
+    *value = static_cast<int32_t>(static_cast<uint32_t>(v));
+    return true;
 }
 
 }  // namespace camsched_tools

@@ -23,6 +23,10 @@ bool SceneByName(const std::string& name, int32_t* value);
 // The name of a scene value, or nullptr.
 const char* SceneNameOf(int32_t value);
 
+// A scene as a user writes it: a name, or any decimal number from INT32_MIN
+// to UINT32_MAX, which reaches the library as the same 32 bits.
+bool SceneFromText(const std::string& text, int32_t* value);
+
 }  // namespace camsched_tools
 
 #endif  // CAMSCHED_TOOLS_SCENE_NAMES_H

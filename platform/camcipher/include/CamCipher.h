@@ -19,6 +19,15 @@ public:
     // taken as given, not resolved under the device root).
     static bool DoEncryptFile(const char* path, const unsigned char* data, unsigned int length);
 
+    // Host tooling, in memory, with the same key and format as the files:
+    // seals length bytes into image, which has room for length +
+    // kSealedOverhead bytes; opens a sealed image of length bytes into plain,
+    // which has room for length - kSealedOverhead bytes (and is wiped on
+    // failure). name stands for the bytes in log lines.
+    static bool DoEncryptBuffer(const char* name, const unsigned char* data, unsigned int length, unsigned char* image);
+    static bool DoDecryptBuffer(const char* name, const unsigned char* image, unsigned int length,
+                                unsigned char* plain);
+
     // Largest plain text either call accepts.
     static constexpr unsigned int kMaxPlainLength = 16u * 1024u * 1024u;
 

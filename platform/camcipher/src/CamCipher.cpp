@@ -107,7 +107,9 @@ bool OpenRegular(const std::string& path, Fd& file, struct stat& st, std::string
     return true;
 }
 
-// Reads exactly length bytes; a file that shrank meanwhile reads as truncated.
+// The stand-in keeps its own file helpers: it builds alone, as the device
+// library it stands for does. Reads exactly length bytes; a file that shrank
+// meanwhile reads as truncated.
 bool ReadAll(int fd, unsigned char* out, size_t length) {
     size_t done = 0;
     while (done < length) {
@@ -194,10 +196,10 @@ bool ResolvePath(const char* path, std::string& resolved, std::string& why) {
     return true;
 }
 
-// Decrypts a whole file image into out (room for its plain text). On false
-// out may hold partial plain text: the caller wipes it.
-bool Open(const std::vector<unsigned char>& image, const Key& key, unsigned char* out, std::string& why) {
-    if (std::memcmp(image.data(), kMagic, kMagicLength) != 0) {
+// Decrypts a whole image (at least kOverhead bytes) into out (room for its
+// plain text). On false out may hold partial plain text: the caller wipes it.
+bool Open(const unsigned char* image, size_t length, const Key& key, unsigned char* out, std::string& why) {
+    if (std::memcmp(image, kMagic, kMagicLength) != 0) {
         why = "not a sealed file (bad magic)";
         return false;
     }
@@ -205,9 +207,9 @@ bool Open(const std::vector<unsigned char>& image, const Key& key, unsigned char
         why = "unsupported format version " + std::to_string(image[kMagicLength]);
         return false;
     }
-    const unsigned char* nonce = image.data() + kMagicLength + 1;
-    const unsigned char* body = image.data() + kHeaderLength;
-    const int bodyLength = static_cast<int>(image.size() - kOverhead);
+    const unsigned char* nonce = image + kMagicLength + 1;
+    const unsigned char* body = image + kHeaderLength;
+    const int bodyLength = static_cast<int>(length - kOverhead);
     const unsigned char* tag = body + bodyLength;
 
     CipherContext c;
@@ -216,7 +218,7 @@ bool Open(const std::vector<unsigned char>& image, const Key& key, unsigned char
     const bool ok = c.ctx != nullptr && EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
                     EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceLength, nullptr) == 1 &&
                     EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, key.bytes, nonce) == 1 &&
-                    EVP_DecryptUpdate(c.ctx, nullptr, &outLength, image.data(), kHeaderLength) == 1 &&
+                    EVP_DecryptUpdate(c.ctx, nullptr, &outLength, image, kHeaderLength) == 1 &&
                     EVP_DecryptUpdate(c.ctx, out, &outLength, body, bodyLength) == 1 &&
                     EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagLength, const_cast<unsigned char*>(tag)) == 1;
     if (!ok) {
@@ -225,6 +227,77 @@ bool Open(const std::vector<unsigned char>& image, const Key& key, unsigned char
     }
     if (EVP_DecryptFinal_ex(c.ctx, out + outLength, &finalLength) != 1) {
         why = "authentication failed (wrong key, or the file was altered or truncated)";
+        return false;
+    }
+    return true;
+}
+
+// Seals length bytes into image (room for length + kOverhead) under key.
+bool Seal(const unsigned char* data, unsigned int length, const Key& key, unsigned char* image, std::string& why) {
+    std::memcpy(image, kMagic, kMagicLength);
+    image[kMagicLength] = kVersion;
+    unsigned char* nonce = image + kMagicLength + 1;
+    unsigned char* body = image + kHeaderLength;
+    if (RAND_bytes(nonce, kNonceLength) != 1) {
+        why = "no random nonce available";
+        return false;
+    }
+    // An empty plain text still needs a valid input pointer for the update.
+    static const unsigned char kNothing = 0;
+    const unsigned char* input = length ? data : &kNothing;
+
+    CipherContext c;
+    int outLength = 0;
+    int finalLength = 0;
+    const bool ok = c.ctx != nullptr && EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+                    EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceLength, nullptr) == 1 &&
+                    EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, key.bytes, nonce) == 1 &&
+                    EVP_EncryptUpdate(c.ctx, nullptr, &outLength, image, kHeaderLength) == 1 &&
+                    EVP_EncryptUpdate(c.ctx, body, &outLength, input, static_cast<int>(length)) == 1 &&
+                    EVP_EncryptFinal_ex(c.ctx, body + outLength, &finalLength) == 1 &&
+                    EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagLength, body + length) == 1;
+    if (!ok) why = "encryption failed";
+    return ok;
+}
+
+// What every decryption checks, with its log lines; plain is wiped on failure.
+bool OpenChecked(const char* shown, const unsigned char* image, size_t length, unsigned char* plain) {
+    if (length < kOverhead) {
+        CIPHER_LOG("%s: truncated (%zu bytes)", shown, length);
+        return false;
+    }
+    if (length > kOverhead + CamCipher::kMaxPlainLength) {
+        CIPHER_LOG("%s: too large (%zu bytes)", shown, length);
+        return false;
+    }
+    std::string why;
+    Key key;
+    if (!LoadKey(key, why)) {
+        CIPHER_LOG("%s: %s", shown, why.c_str());
+        return false;
+    }
+    if (!Open(image, length, key, plain, why)) {
+        OPENSSL_cleanse(plain, length - kOverhead);
+        CIPHER_LOG("%s: %s", shown, why.c_str());
+        return false;
+    }
+    return true;
+}
+
+// What every encryption checks, with its log lines.
+bool SealChecked(const char* shown, const unsigned char* data, unsigned int length, unsigned char* image) {
+    if (data == nullptr && length != 0) {
+        CIPHER_LOG("%s: no data", shown);
+        return false;
+    }
+    if (length > CamCipher::kMaxPlainLength) {
+        CIPHER_LOG("%s: %u bytes is over the limit of %u", shown, length, CamCipher::kMaxPlainLength);
+        return false;
+    }
+    std::string why;
+    Key key;
+    if (!LoadKey(key, why) || !Seal(data, length, key, image, why)) {
+        CIPHER_LOG("%s: %s", shown, why.c_str());
         return false;
     }
     return true;
@@ -271,21 +344,14 @@ bool CamCipher::DoDecryptFile(const char* path, std::unique_ptr<unsigned char>& 
         return false;
     }
 
-    Key key;
-    if (!LoadKey(key, why)) {
-        CIPHER_LOG("%s: %s", shown, why.c_str());
-        return false;
-    }
     const size_t plainLength = image.size() - kOverhead;
     unsigned char* plain = new (std::nothrow) unsigned char[plainLength + 1];
     if (plain == nullptr) {
         CIPHER_LOG("%s: out of memory", shown);
         return false;
     }
-    if (!Open(image, key, plain, why)) {
-        OPENSSL_cleanse(plain, plainLength + 1);
+    if (!OpenChecked(shown, image.data(), image.size(), plain)) {
         delete[] plain;
-        CIPHER_LOG("%s: %s", shown, why.c_str());
         return false;
     }
     plain[plainLength] = '\0';
@@ -300,48 +366,13 @@ bool CamCipher::DoEncryptFile(const char* path, const unsigned char* data, unsig
         CIPHER_LOG("no path");
         return false;
     }
-    if (data == nullptr && length != 0) {
-        CIPHER_LOG("%s: no data", shown);
-        return false;
-    }
+    // Checked before the image is made: a length over the limit must not size it.
     if (length > kMaxPlainLength) {
         CIPHER_LOG("%s: %u bytes is over the limit of %u", shown, length, kMaxPlainLength);
         return false;
     }
-    std::string why;
-    Key key;
-    if (!LoadKey(key, why)) {
-        CIPHER_LOG("%s: %s", shown, why.c_str());
-        return false;
-    }
-
     std::vector<unsigned char> image(kOverhead + length);
-    std::memcpy(image.data(), kMagic, kMagicLength);
-    image[kMagicLength] = kVersion;
-    unsigned char* nonce = image.data() + kMagicLength + 1;
-    unsigned char* body = image.data() + kHeaderLength;
-    if (RAND_bytes(nonce, kNonceLength) != 1) {
-        CIPHER_LOG("%s: no random nonce available", shown);
-        return false;
-    }
-    // An empty plain text still needs a valid input pointer for the update.
-    static const unsigned char kNothing = 0;
-    const unsigned char* input = length ? data : &kNothing;
-
-    CipherContext c;
-    int outLength = 0;
-    int finalLength = 0;
-    const bool ok = c.ctx != nullptr && EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-                    EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceLength, nullptr) == 1 &&
-                    EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, key.bytes, nonce) == 1 &&
-                    EVP_EncryptUpdate(c.ctx, nullptr, &outLength, image.data(), kHeaderLength) == 1 &&
-                    EVP_EncryptUpdate(c.ctx, body, &outLength, input, static_cast<int>(length)) == 1 &&
-                    EVP_EncryptFinal_ex(c.ctx, body + outLength, &finalLength) == 1 &&
-                    EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagLength, body + length) == 1;
-    if (!ok) {
-        CIPHER_LOG("%s: encryption failed", shown);
-        return false;
-    }
+    if (!SealChecked(shown, data, length, image.data())) return false;
 
     // Written beside the target and renamed over it, so a reader never sees
     // half a file.
@@ -363,6 +394,26 @@ bool CamCipher::DoEncryptFile(const char* path, const unsigned char* data, unsig
         return false;
     }
     return true;
+}
+
+bool CamCipher::DoEncryptBuffer(const char* name, const unsigned char* data, unsigned int length,
+                                unsigned char* image) {
+    const char* shown = name ? name : "(null)";
+    if (image == nullptr) {
+        CIPHER_LOG("%s: nowhere to seal into", shown);
+        return false;
+    }
+    return SealChecked(shown, data, length, image);
+}
+
+bool CamCipher::DoDecryptBuffer(const char* name, const unsigned char* image, unsigned int length,
+                                unsigned char* plain) {
+    const char* shown = name ? name : "(null)";
+    if (image == nullptr || (plain == nullptr && length > kOverhead)) {
+        CIPHER_LOG("%s: no image, or nowhere to open it into", shown);
+        return false;
+    }
+    return OpenChecked(shown, image, length, plain);
 }
 
 }  // namespace Sit

@@ -1,7 +1,7 @@
 // camsched-config check: runs the library's own loader over a configuration
 // and tells its author what the loader made of it.
-#ifndef CAMSCHED_TOOLS_CHECK_H
-#define CAMSCHED_TOOLS_CHECK_H
+#ifndef CAMSCHED_TOOLS_CHECK_COMMAND_H
+#define CAMSCHED_TOOLS_CHECK_COMMAND_H
 
 #include <string>
 
@@ -20,4 +20,4 @@ int RunCheck(const CheckOptions& options);
 
 }  // namespace camsched_tools
 
-#endif  // CAMSCHED_TOOLS_CHECK_H
+#endif  // CAMSCHED_TOOLS_CHECK_COMMAND_H

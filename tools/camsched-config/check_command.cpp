@@ -1,15 +1,19 @@
-#include "check.h"
+#include "check_command.h"
 
 #include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "facts.h"
+#include "file_io.h"
 #include "json_shape.h"
+#include "json_text.h"
 #include "rules.h"
 #include "schedVelo.h"
 #include "schedVeloVocabulary.h"
 #include "snapshot.h"
+#include "tag_names.h"
 
 namespace camsched_tools {
 namespace {
@@ -19,11 +23,7 @@ using ZrVeloSched::xmlOutputInfo;
 
 std::string Settings(const xmlOutputInfo& out) {
     std::string s;
-    for (const auto& p : out.params) {
-        const std::string* tag = ZrVeloSched::FindTagName(p.id);
-        const std::string name = tag != nullptr ? *tag : "tag " + std::to_string(p.id);
-        s += (s.empty() ? "" : " ") + name + "=" + std::to_string(p.value);
-    }
+    for (const auto& p : out.params) s += (s.empty() ? "" : " ") + TagNameOrLabel(p.id) + "=" + std::to_string(p.value);
     return s.empty() ? "(no settings)" : s;
 }
 
@@ -71,47 +71,20 @@ void PrintSummary(const Snapshot& s) {
     }
     if (!current.empty()) PrintAnswers(s, current);
 
-    const ZrVeloSched::LoadEvent* stopKind = nullptr;
-    const LoadRecord* stop = nullptr;
-    for (const LoadRecord& e : s.events) {
-        if (e.kind == ZrVeloSched::LoadEvent::SceneWalkStopped || e.kind == ZrVeloSched::LoadEvent::MissingAttribute ||
-            e.kind == ZrVeloSched::LoadEvent::ThermalWithoutChild) {
-            stop = &e;
-            stopKind = &e.kind;
-            break;
-        }
-    }
-    if (!stop) {
+    const WalkEnd end = SceneWalkEnd(s);
+    if (!end.stop)
         std::printf("scene walk: runs to the last element of the root\n");
-    } else {
-        bool scenesAfter = false;
-        if (*stopKind == ZrVeloSched::LoadEvent::SceneWalkStopped && !s.nodes.empty()) {
-            bool seen = false;
-            for (int c : s.nodes[0].children) {
-                if (c == stop->node) seen = true;
-                if (seen && s.nodes[c].name == ZrVeloSched::kElementScene) scenesAfter = true;
-            }
-        }
-        if (*stopKind == ZrVeloSched::LoadEvent::SceneWalkStopped && !scenesAfter)
-            std::printf("scene walk: ends at <%s> (line %d), after the last scene element\n", stop->name.c_str(),
-                        stop->line);
-        else
-            std::printf("scene walk: stops at <%s> (line %d)\n", stop->name.c_str(), stop->line);
-    }
+    else if (end.afterLastScene)
+        std::printf("scene walk: ends at <%s> (line %d), after the last scene element\n", end.stop->name.c_str(),
+                    end.stop->line);
+    else
+        std::printf("scene walk: stops at <%s> (line %d)\n", end.stop->name.c_str(), end.stop->line);
 
-    std::vector<int> missing;
-    const auto row = s.answers.find(DefaultSceneName());
-    for (int level = 0; level < kLevels; ++level) {
-        const Answer* a = row == s.answers.end() ? nullptr : &row->second[static_cast<size_t>(level)];
-        if (!a || !a->found || !a->value.enable || a->value.params.empty()) missing.push_back(level);
-    }
-    if (missing.empty()) {
+    const std::vector<int> missing = LevelsWithoutDefault(s);
+    if (missing.empty())
         std::printf("%s: answers every level 0-%d\n", DefaultSceneName().c_str(), kLevels - 1);
-    } else {
-        std::string list;
-        for (int l : missing) list += (list.empty() ? "" : ", ") + std::to_string(l);
-        std::printf("%s: no usable entry for level(s) %s\n", DefaultSceneName().c_str(), list.c_str());
-    }
+    else
+        std::printf("%s: no usable entry for level(s) %s\n", DefaultSceneName().c_str(), JoinNumbers(missing).c_str());
 }
 
 }  // namespace
@@ -119,7 +92,7 @@ void PrintSummary(const Snapshot& s) {
 int RunCheck(const CheckOptions& o) {
     Secret input;
     std::string why;
-    if (!ReadInput(o.file, MaxInputLength(), &input, &why)) {
+    if (!ReadInput(o.file, InputKind::Configuration, &input, &why)) {
         std::fprintf(stderr, "camsched-config: %s\n", why.c_str());
         return 2;
     }
@@ -140,7 +113,7 @@ int RunCheck(const CheckOptions& o) {
     const int status = counts[0] || (o.strict && counts[1]) ? 1 : 0;
 
     if (o.json) {
-        std::printf("%s\n", CheckJson(snapshot, findings, status).dump(2).c_str());
+        std::printf("%s\n", JsonText(CheckJson(snapshot, findings, status), 2).c_str());
         return status;
     }
     std::printf("%s: %s configuration\n", file.c_str(), snapshot.sealed ? "encrypted" : "plain text");

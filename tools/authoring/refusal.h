@@ -1,0 +1,17 @@
+// Why the loader refused a text, in a plain sentence and with its line: the
+// first step of the load it failed.
+#ifndef CAMSCHED_TOOLS_REFUSAL_H
+#define CAMSCHED_TOOLS_REFUSAL_H
+
+#include <string_view>
+
+#include "snapshot.h"
+
+namespace camsched_tools {
+
+// Sets refusal and refusalLine of s.
+void ExplainRefusal(std::string_view text, Snapshot* s);
+
+}  // namespace camsched_tools
+
+#endif  // CAMSCHED_TOOLS_REFUSAL_H
