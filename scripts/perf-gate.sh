@@ -38,9 +38,15 @@ mkdir -p "$dumps"
 # A fixed environment, since getenv walks all of it inside the measured
 # calls; symbols bound at start, so no lazy binding lands in a case;
 # instrumented only around each case's calls. The programs run side by side.
+# The C library picks its string routines by the CPU's features and maker;
+# on every machine it is held to the same choice (AVX2 code, no AVX-512,
+# which valgrind does not run anyway, and no rep-string paths, whose
+# iterations valgrind counts one by one), so that a count does not change
+# with the machine CI happens to get.
+GLIBC_CPU="glibc.cpu.hwcaps=-AVX512F,-AVX512VL,-AVX512BW,-AVX512DQ,-AVX512CD,-ERMS,-FSRM,-Prefer_ERMS,-Prefer_FSRM,-Prefer_No_VZEROUPPER,-Avoid_Short_Distance_REP_MOVSB,-RTM"
 pids=()
 for p in "${PROGRAMS[@]}"; do
-  env -i LD_BIND_NOW=1 LC_ALL=C "$(command -v valgrind)" --tool=callgrind --instr-atstart=no \
+  env -i LD_BIND_NOW=1 LC_ALL=C GLIBC_TUNABLES="$GLIBC_CPU" "$(command -v valgrind)" --tool=callgrind --instr-atstart=no \
     --callgrind-out-file="$dumps/$p" "$BUILD/bin/$p" --perf_gate >"$dumps/$p.log" 2>&1 &
   pids+=($!)
 done
