@@ -14,10 +14,10 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 JOBS=${JOBS:-$(nproc)}
 WORK=fuzz/corpus-work
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_config_loader fuzz_format fuzz_copy_fill)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_config_loader fuzz_format fuzz_copy_fill fuzz_field_log)
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCAMSCHED_BUILD_FUZZ=ON -DCAMSCHED_BUILD_TESTS=OFF -DCAMSCHED_BUILD_TOOLS=OFF \
+  -DCAMSCHED_BUILD_FUZZ=ON -DCAMSCHED_BUILD_TESTS=OFF -DCAMSCHED_BUILD_TOOLS=ON \
   -DCAMSCHED_SANITIZE=fuzzer-no-link,address,undefined -DCAMSCHED_WERROR=ON
 cmake --build "$BUILD" -j "$JOBS" --target "${TARGETS[@]}"
 

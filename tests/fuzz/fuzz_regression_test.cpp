@@ -20,6 +20,9 @@ extern "C" int CamschedFuzzConfigLoaderInitialize(int* argc, char*** argv);
 #if CAMSCHED_FUZZ_FORMAT
 extern "C" int CamschedFuzzFormat(const uint8_t* data, size_t size);
 #endif
+#if CAMSCHED_FUZZ_FIELD_LOG
+extern "C" int CamschedFuzzFieldLog(const uint8_t* data, size_t size);
+#endif
 
 namespace {
 
@@ -114,6 +117,16 @@ TEST(FuzzCorpus, Format) { ReplayCorpus(CamschedFuzzFormat, "fuzz_format"); }
 #endif
 
 TEST(FuzzCorpus, CopyFill) { ReplayCorpus(CamschedFuzzCopyFill, "fuzz_copy_fill"); }
+
+#if CAMSCHED_FUZZ_FIELD_LOG
+// A long-format log whose mutated date ran its session past the week a
+// scenario's clock holds: the desk replay wrote an 'at' line no scenario reads.
+TEST(FieldLogFuzzFind, SessionLongerThanAScenarioClock) {
+    Replay(CamschedFuzzFieldLog, "fuzz_field_log", "session-longer-than-a-scenario-clock");
+}
+
+TEST(FuzzCorpus, FieldLog) { ReplayCorpus(CamschedFuzzFieldLog, "fuzz_field_log"); }
+#endif
 
 TEST(FuzzCorpus, ConfigLoader) {
     CamschedFuzzConfigLoaderInitialize(nullptr, nullptr);

@@ -1,5 +1,6 @@
 #include "desk_scenario.h"
 
+#include <cctype>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,14 @@ std::string CommandText(int id) {
     for (const auto& kv : ZrVeloSched::boostCmdMap)
         if (kv.second.first == id) return kv.second.second;
     return std::to_string(id);
+}
+
+// Whether text can stand as one word of a scenario line.
+bool Word(const std::string& text) {
+    if (text.empty()) return false;
+    for (const char c : text)
+        if (std::isspace(static_cast<unsigned char>(c)) || c == '#' || c == '\0') return false;
+    return true;
 }
 
 std::string SceneWord(int32_t scene) {
@@ -66,6 +75,12 @@ void Writer::SetProp(const char* name, const std::string& value) {
     const std::string now = it == m_props.end() ? std::string() : it->second;
     if (now == value) return;
     m_props[name] = value;
+    if (!value.empty() && !Word(value)) {
+        Comment(std::string("the library read ") + name + " as a value a scenario cannot hold; it is left unset");
+        m_props[name].clear();
+        Line(std::string("setprop ") + name);
+        return;
+    }
     Line(value.empty() ? std::string("setprop ") + name : std::string("setprop ") + name + " " + value);
 }
 
@@ -190,7 +205,10 @@ void Writer::Call(const FieldCall& c, size_t index, bool expectations, std::map<
                 }
             }
             line = std::string(enable ? "enable " : "disable ") + SceneWord(scene);
-            if (c.appKnown && !c.app.empty()) line += " app=" + c.app;
+            if (c.appKnown && !c.app.empty() && Word(c.app))
+                line += " app=" + c.app;
+            else if (c.appKnown && !c.app.empty())
+                notes.push_back("the application's name cannot be written in a scenario; none is given");
             if (c.durationKnown && c.durationMs != 0) line += " duration=" + std::to_string(c.durationMs);
             if (enable && !c.durationKnown && !ZrVeloSched::IsBasicScene(scene))
                 notes.push_back("the host's duration is not in the log; none is given");
@@ -229,7 +247,13 @@ void Writer::Session(const FieldSession& s, bool expectations, std::map<int, siz
         const FieldCall& c = s.calls[i];
         if (m_timed && s.clock.kind == m_kind) {
             const int64_t abs = s.clock.originMs + static_cast<int64_t>(c.timeMs);
-            const uint64_t at = abs > m_originMs ? static_cast<uint64_t>(abs - m_originMs) : 0;
+            uint64_t at = abs > m_originMs ? static_cast<uint64_t>(abs - m_originMs) : 0;
+            if (at > kMaxScenarioClockMs) {
+                // Nothing the library does depends on the clock: later calls keep the scenario's last time.
+                if (m_clockMs < kMaxScenarioClockMs)
+                    Comment("the log runs past the week a scenario's clock holds: the calls from here keep its end");
+                at = kMaxScenarioClockMs;
+            }
             if (at > m_clockMs) {
                 m_clockMs = at;
                 Line("at " + std::to_string(at));

@@ -16,8 +16,6 @@ namespace camsched_tools {
 namespace {
 
 constexpr uint32_t kMaxSleepMs = 60000;
-// A week: a device's log replayed on the desk keeps its own times.
-constexpr uint64_t kMaxClockMs = 7ull * 24 * 3600 * 1000;
 
 std::string Trim(const std::string& s) {
     const char* blanks = " \t\r\n";
@@ -132,8 +130,8 @@ public:
             if (!ParseInt(w[1], 0, kMaxSleepMs, &v))
                 return Fail("sleep '" + w[1] + "' is not a number of milliseconds from 0 to " +
                             std::to_string(kMaxSleepMs));
-            if (*m_clockMs + static_cast<uint64_t>(v) > kMaxClockMs)
-                return Fail("sleep " + w[1] + " takes the clock past " + std::to_string(kMaxClockMs) + " ms");
+            if (*m_clockMs + static_cast<uint64_t>(v) > kMaxScenarioClockMs)
+                return Fail("sleep " + w[1] + " takes the clock past " + std::to_string(kMaxScenarioClockMs) + " ms");
             step->kind = StepKind::Sleep;
             step->sleepMs = static_cast<uint32_t>(v);
             *m_clockMs += step->sleepMs;
@@ -142,8 +140,9 @@ public:
         if (cmd == "at") {
             long long v = 0;
             if (w.size() != 2) return Fail("usage: at MILLISECONDS");
-            if (!ParseInt(w[1], 0, static_cast<long long>(kMaxClockMs), &v))
-                return Fail("at '" + w[1] + "' is not a time in milliseconds from 0 to " + std::to_string(kMaxClockMs));
+            if (!ParseInt(w[1], 0, static_cast<long long>(kMaxScenarioClockMs), &v))
+                return Fail("at '" + w[1] + "' is not a time in milliseconds from 0 to " +
+                            std::to_string(kMaxScenarioClockMs));
             if (static_cast<uint64_t>(v) < *m_clockMs)
                 return Fail("at " + w[1] + " is before the clock (" + std::to_string(*m_clockMs) +
                             " ms); the clock only runs forward");

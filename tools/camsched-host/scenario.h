@@ -10,6 +10,10 @@
 
 namespace camsched_tools {
 
+// The latest time a scenario's clock reaches: a week, so that a device's log
+// replayed on the desk keeps its own times.
+constexpr uint64_t kMaxScenarioClockMs = 7ull * 24 * 3600 * 1000;
+
 enum class StepKind { Init, Uninit, Use, Enable, Disable, Escape, SetProp, Refuse, Sleep, At, Every, Dump, Expect };
 
 enum class ExpectKind { Result, VeloConfig, VeloEvent, VeloRelease, VeloNone, Level, Applied, Log, Warning };
