@@ -5,7 +5,7 @@
 # missed target. A few minutes; not part of .ci/run, and worth reading only
 # from a quiet machine.
 #
-# Usage: scripts/bench.sh [program...]  (default: bench_format bench_copy_fill bench_scheduler)
+# Usage: scripts/bench.sh [program...]  (default: bench_format bench_copy_fill bench_scheduler bench_field_log)
 # Settings: BENCH_CPU (default: the last core), BENCH_REPS (default 15),
 # BENCH_BASELINE=<git revision> (also builds that revision's formatting
 # engine into bench_format, as BM_baseline_snprintf_s, for before and after
@@ -19,7 +19,18 @@ JOBS=${JOBS:-4}
 CPU=${BENCH_CPU:-$(($(nproc) - 1))}
 REPS=${BENCH_REPS:-15}
 PROGRAMS=("$@")
-[ ${#PROGRAMS[@]} -gt 0 ] || PROGRAMS=(bench_format bench_copy_fill bench_scheduler)
+[ ${#PROGRAMS[@]} -gt 0 ] || PROGRAMS=(bench_format bench_copy_fill bench_scheduler bench_field_log)
+# The field-log reader is the tools' code: only it needs them built.
+tools=OFF
+for p in "${PROGRAMS[@]}"; do [ "$p" = bench_field_log ] && tools=ON; done
+
+# The time a program's ratios are taken on: the reader's peer is a process of its own.
+ratio_time() {
+  case "$1" in
+    bench_field_log) echo real ;;
+    *) echo cpu ;;
+  esac
+}
 
 # Time per repetition of each run: the copy and fill runs are many and short.
 min_time() {
@@ -38,7 +49,7 @@ if [ -n "${BENCH_BASELINE:-}" ]; then
   baseline="$baseline/bounded"
 fi
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DCAMSCHED_BUILD_BENCH=ON -DCAMSCHED_BUILD_TESTS=OFF \
-  -DCAMSCHED_BUILD_TOOLS=OFF -DCAMSCHED_BENCH_BASELINE_DIR="$baseline" >/dev/null
+  -DCAMSCHED_BUILD_TOOLS="$tools" -DCAMSCHED_BENCH_BASELINE_DIR="$baseline" >/dev/null
 cmake --build "$BUILD" -j "$JOBS" --target "${PROGRAMS[@]}"
 
 mkdir -p "$BUILD/results"
@@ -54,6 +65,6 @@ for p in "${PROGRAMS[@]}"; do
     --benchmark_enable_random_interleaving=true --benchmark_out="$out" --benchmark_out_format=json \
     >"$BUILD/results/$p.log" 2>&1
   printf '\n## %s\n\n' "$p"
-  bench/ratios.py "$out" --check || failed=1
+  bench/ratios.py "$out" --check --time "$(ratio_time "$p")" || failed=1
 done
 exit $failed
