@@ -84,6 +84,7 @@ constexpr int kDayMs = 86400000;
 struct LogFile {
     std::string path;
     size_t lines = 0;
+    size_t bytes = 0;
     size_t libraryBytes = 0;
     size_t sessions = 0;
 };
@@ -158,6 +159,7 @@ LogFile WriteLog(const std::vector<Event>& library, int lines, int noisePerLine)
         }
         std::fputs(line.c_str(), out);
         ++f.lines;
+        f.bytes += line.size();
     }
     f.sessions = static_cast<size_t>(pid - 1800) + (next ? 1 : 0);
     std::fclose(out);
@@ -214,6 +216,7 @@ void BM_FieldLogRead(benchmark::State& state) {
     }
     if (sessions != f.sessions) state.SkipWithError("the reader did not find every session");
     state.counters["lines"] = static_cast<double>(f.lines);
+    state.counters["bytes"] = static_cast<double>(f.bytes);
     state.counters["sessions"] = static_cast<double>(sessions);
 }
 

@@ -283,6 +283,17 @@ void ProcessDecoder::BeginSession(size_t number, const Stamp& stamp, bool withLo
             "the boosts are unknown";
     }
     Add(start);
+    // A load does not log the use switch; the configuration given beside the log holds it.
+    if (!withLoad && m_known.useKnown) UseSwitch(number);
+}
+
+void ProcessDecoder::UseSwitch(size_t number) {
+    Event use;
+    use.kind = EventKind::UseSwitch;
+    use.timeMs = m_lastMs;
+    use.line = static_cast<int>(number);
+    use.use = m_known.use;
+    Add(use);
 }
 
 void ProcessDecoder::EndSession() {
@@ -508,11 +519,12 @@ void ProcessDecoder::Apply(const LibraryLine& line, Event log) {
             if (m_call.loaded.known) {
                 m_call.loaded.source = "the load at " + m_label + ":" + std::to_string(info.line);
                 if (m_given && m_given->known) {
+                    // The use switch is the given file's only if the load logged that file's tree.
                     m_call.loaded.useKnown = m_given->useKnown && SameTree(m_given->tree, m_call.loaded.tree);
                     m_call.loaded.use = m_given->use;
                     if (!m_call.loaded.useKnown)
-                        Note("which configuration it loaded is " + m_given->source +
-                             ": the tree its load logged is another, and is used");
+                        Note("whether it loaded " + m_given->source +
+                             ": the tree its load logged is another, and is the one used here");
                 }
                 m_known = std::move(m_call.loaded);
                 m_session->config = m_known;
@@ -812,8 +824,10 @@ void ProcessDecoder::Finish(bool complete) {
     for (size_t i = 0; i < m_call.unknowns.size(); ++i) step.unknown += (i ? "; " : "") + m_call.unknowns[i];
 
     info.event = m_session->events.size();
+    const bool loaded = info.what == StepKind::Init && info.result == "0";
     Add(std::move(step));
     for (Event& e : m_call.body) Add(std::move(e));
+    if (loaded && m_known.useKnown) UseSwitch(m_lastNumber);
     m_session->calls.push_back(std::move(info));
     // The next call starts afresh, in the room this one's lines took.
     std::vector<Event> room;

@@ -87,6 +87,7 @@ private:
     VeloCall Request();
     void Note(const std::string& what) { m_call.unknowns.push_back(what); }
     void Add(Event e);
+    void UseSwitch(size_t number);
 
     std::string m_label;
     const FieldConfig* m_given;
