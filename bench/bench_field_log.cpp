@@ -113,17 +113,20 @@ std::vector<Event> ExampleLines() {
 std::string Threadtime(long long ms, int pid, int tid, char priority, const std::string& tag, const std::string& text) {
     const long long s = ms / 1000;
     char head[96];
-    std::snprintf(head, sizeof head, "05-14 %02lld:%02lld:%02lld.%03lld %5d %5d %c %-8s: ", s / 3600 % 24,
-                  s / 60 % 60, s % 60, ms % 1000, pid, tid, priority, tag.c_str());
+    std::snprintf(head, sizeof head, "05-14 %02lld:%02lld:%02lld.%03lld %5d %5d %c %-8s: ", s / 3600 % 24, s / 60 % 60,
+                  s % 60, ms % 1000, pid, tid, priority, tag.c_str());
     return head + text + "\n";
 }
 
 // lines in all; noisePerLine other lines for each of the library's.
 LogFile WriteLog(const std::vector<Event>& library, int lines, int noisePerLine) {
-    static const char* const kTags[] = {"ActivityManager", "NetworkController", "chatty", "WifiHAL", "SurfaceFlinger",
-                                        "CameraDevice",    "ThermalEngine",     "BatteryService", "audio_hw"};
-    static const char* const kWords[] = {"onFrameAvailable", "state", "changed", "to", "CONNECTED", "buffer", "queued",
-                                         "latency", "us", "uid", "pkg", "com.android.systemui", "dropped", "frames"};
+    static const char* const kTags[] = {"ActivityManager", "NetworkController", "chatty",
+                                        "WifiHAL",         "SurfaceFlinger",    "CameraDevice",
+                                        "ThermalEngine",   "BatteryService",    "audio_hw"};
+    static const char* const kWords[] = {
+        "onFrameAvailable", "state",   "changed", "to",  "CONNECTED", "buffer",
+        "queued",           "latency", "us",      "uid", "pkg",       "com.android.systemui",
+        "dropped",          "frames"};
     std::mt19937 rng(7);
     LogFile f;
     char name[] = "/tmp/bench-field-log-XXXXXX";
@@ -153,7 +156,8 @@ LogFile WriteLog(const std::vector<Event>& library, int lines, int noisePerLine)
             std::string text;
             const int words = 4 + pick(rng) % 9;
             for (int w = 0; w < words; ++w)
-                text += std::string(w ? " " : "") + kWords[pick(rng) % 14] + (w % 3 ? "" : "=" + std::to_string(pick(rng)));
+                text +=
+                    std::string(w ? " " : "") + kWords[pick(rng) % 14] + (w % 3 ? "" : "=" + std::to_string(pick(rng)));
             const int other = 500 + pick(rng) % 40;
             line = Threadtime(ms, other, other + pick(rng) % 30, "VDIW"[pick(rng) % 4], kTags[pick(rng) % 9], text);
         }

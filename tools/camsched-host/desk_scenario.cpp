@@ -210,7 +210,11 @@ void Writer::Call(const FieldCall& c, size_t index, bool expectations, std::map<
             else if (c.appKnown && !c.app.empty())
                 notes.push_back("the application's name cannot be written in a scenario; none is given");
             if (c.durationKnown && c.durationMs != 0) line += " duration=" + std::to_string(c.durationMs);
-            if (enable && !c.durationKnown && !ZrVeloSched::IsBasicScene(scene))
+            // It matters only where it is sent: a third-party name an escape re-applies.
+            bool assumed = false;
+            for (const bool a : c.durationAssumed) assumed = assumed || a;
+            const std::string thirdParty = ZrVeloSched::ThirdPartyKey("");
+            if (enable && !c.durationKnown && (assumed || c.key.compare(0, thirdParty.size(), thirdParty) == 0))
                 notes.push_back("the host's duration is not in the log; none is given");
             break;
         }
