@@ -102,7 +102,7 @@ int Run(int argc, char** argv) {
         {check->add_option("--warning", ruleArgs[3], "run RULE and report it as a warning"), RuleSwitch::Warning}};
     // One value an occurrence, so that a FILE after it stays a FILE.
     for (const auto& sw : switches)
-        sw.first->type_name("RULE")->expected(1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        sw.first->type_name("RULE")->expected(1)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     check->add_option("--explain", explain, "describe RULE and exit")->type_name("RULE");
     check->add_option("--platform", c.platform, "the steps the device offers (platform --from-sysfs writes one)")
         ->type_name("FILE");
@@ -126,10 +126,12 @@ int Run(int argc, char** argv) {
     platformCommand->add_option("--cluster", platform.clusters, "give a cpufreq policy its cluster letter")
         ->type_name("POLICY=L|M|B|T|P")
         ->expected(1)
+        ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     platformCommand->add_option("--devfreq", platform.devfreq, "say what a devfreq device is")
         ->type_name("NAME=gpu|ddr|none")
         ->expected(1)
+        ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     platformCommand->add_option("-o,--output", platform.output, "write it here (default: standard output)")
         ->type_name("OUT");
