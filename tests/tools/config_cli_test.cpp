@@ -50,8 +50,8 @@ struct Fault {
     const char* anchor;  // the finding is on the line where this text first ends in the copy; "" for the file
     const char* rule;
     const char* severity;
-    const char* at;  // the finding's column is where this first stands on its line (after a leading '>'); "": none
-    const char* text;        // part of the finding
+    const char* at;    // the finding's column is where this first stands on its line (after a leading '>'); "": none
+    const char* text;  // part of the finding
     const char* suggestion;  // its "did you mean"
     int status;              // without --strict
     int others;              // how many errors and warnings the copy has in all; -1: not counted
@@ -255,8 +255,9 @@ TEST(ConfigCheck, ErrorsComeFirstAndStrictFailsOnWarnings) {
     // A warning early in the file, an error after it.
     std::string copy = ReplaceOnce(ReadText(kPlain), "<VELO_TAG_GPU_MIN>220</VELO_TAG_GPU_MIN>",
                                    "<VELO_TAG_GPU_MIN>400</VELO_TAG_GPU_MIN>");
-    copy = ReplaceOnce(copy, "<scence name=\"backNormalPreview\" enable=\"true\">\n        <VELO_TAG_DURATION>0</VELO_TAG_DURATION>",
-                       kBackNormal);
+    copy = ReplaceOnce(
+        copy, "<scence name=\"backNormalPreview\" enable=\"true\">\n        <VELO_TAG_DURATION>0</VELO_TAG_DURATION>",
+        kBackNormal);
     Scratch dir;
     const std::string file = dir.Write("broken.xml", copy);
     const Result r = Config({"check", file});
@@ -266,9 +267,9 @@ TEST(ConfigCheck, ErrorsComeFirstAndStrictFailsOnWarnings) {
     EXPECT_TRUE(found[0].error) << Show(found);
     EXPECT_LT(found[1].line, found[0].line) << "the earlier warning follows the error: " << Show(found);
 
-    const std::string warned = dir.Write(
-        "warned.xml", ReplaceOnce(ReadText(kPlain), "<VELO_TAG_GPU_MIN>220</VELO_TAG_GPU_MIN>",
-                                  "<VELO_TAG_GPU_MIN>400</VELO_TAG_GPU_MIN>"));
+    const std::string warned =
+        dir.Write("warned.xml", ReplaceOnce(ReadText(kPlain), "<VELO_TAG_GPU_MIN>220</VELO_TAG_GPU_MIN>",
+                                            "<VELO_TAG_GPU_MIN>400</VELO_TAG_GPU_MIN>"));
     EXPECT_EQ(Config({"check", warned}).status, 0);
     const Result strict = Config({"check", "--strict", warned});
     EXPECT_EQ(strict.status, 1);
@@ -480,7 +481,8 @@ INSTANTIATE_TEST_SUITE_P(
         Misuse{{}, "no command given"}, Misuse{{"frob"}, "unknown command 'frob'"},
         Misuse{{"check"}, "FILE is required"}, Misuse{{"encrypt", "a"}, "OUT is required"},
         Misuse{{"check", "--fix", "-"}, "--fix on standard input needs -o FILE"},
-        Misuse{{"check", "--disable", "duplicate-tags", "f"}, "unknown rule 'duplicate-tags' (did you mean 'duplicate-tag'?)"},
+        Misuse{{"check", "--disable", "duplicate-tags", "f"},
+               "unknown rule 'duplicate-tags' (did you mean 'duplicate-tag'?)"},
         Misuse{{"check", "--explain", "walk-stoped"}, "unknown rule 'walk-stoped' (did you mean 'walk-stopped'?)"},
         Misuse{{"check", "--dry-run", "f"}, "--dry-run goes with --fix"},
         Misuse{{"check", "--platform", "/nonexistent/p.txt", "f"}, "cannot open platform file /nonexistent/p.txt"},

@@ -32,7 +32,8 @@ std::string Edited(const Edits& edits) {
 // Line and column (1-based) of at, searched from where the first edit lands.
 std::pair<int, int> Where(const std::string& copy, const Edits& edits, const std::string& at) {
     const size_t from = copy.find(edits[0].second.empty() ? edits[0].first : edits[0].second);
-    const size_t found = copy.find(at, from == std::string::npos ? 0 : from);
+    size_t found = copy.find(at, from == std::string::npos ? 0 : from);
+    if (found == std::string::npos) found = copy.find(at);
     if (found == std::string::npos) return {-1, -1};
     const size_t lineStart = copy.rfind('\n', found) + 1;
     return {1 + static_cast<int>(std::count(copy.begin(), copy.begin() + static_cast<long>(found), '\n')),
@@ -62,8 +63,8 @@ TEST_P(AuthorMistake, IsNamedAtItsColumnAndFixedOnlyWhenCertain) {
     ASSERT_GT(where.first, 0) << m.at;
     bool named = false;
     for (const Finding& f : Findings(r.err, file, true))
-        named = named || (f.rule == m.rule && f.severity == m.severity && f.line == where.first &&
-                          f.column == where.second);
+        named = named ||
+                (f.rule == m.rule && f.severity == m.severity && f.line == where.first && f.column == where.second);
     EXPECT_TRUE(named) << "expected " << m.severity << " [" << m.rule << "] at " << where.first << ":" << where.second
                        << "\n"
                        << r.err;
@@ -91,71 +92,173 @@ const char kTableOn[] = "<temperature name=\"thermal\" enable=\"true\">";
 INSTANTIATE_TEST_SUITE_P(
     Copies, AuthorMistake,
     ::testing::Values(
-        Mistake{"ThousandsSeparator", {{kDdr2092, "<VELO_TAG_DDR_MIN>2,092<"}}, "number-text", "error", "2,092", 1, true},
-        Mistake{"SpaceAsSeparator", {{kDuration3000, "<VELO_TAG_DURATION>3 000<"}}, "number-text", "error", "3 000", 1,
+        Mistake{
+            "ThousandsSeparator", {{kDdr2092, "<VELO_TAG_DDR_MIN>2,092<"}}, "number-text", "error", "2,092", 1, true},
+        Mistake{"SpaceAsSeparator",
+                {{kDuration3000, "<VELO_TAG_DURATION>3 000<"}},
+                "number-text",
+                "error",
+                "3 000",
+                1,
                 true},
         Mistake{"UnitOfTheTag", {{kGpu350, "<VELO_TAG_GPU_MIN>350MHz<"}}, "number-text", "error", "350MHz", 1, true},
-        Mistake{"DurationInMs", {{kDuration3000, "<VELO_TAG_DURATION>3000ms<"}}, "number-text", "error", "3000ms", 1,
-                true},
-        Mistake{"AnotherUnitIsAGuess", {{kBigCeiling, "<VELO_TAG_B_CPU_MAX>3.19GHz<"}}, "number-text", "error",
-                "3.19GHz", 1, false},
-        Mistake{"DecimalCommaIsAGuess", {{kDdr2092, "<VELO_TAG_DDR_MIN>2,09<"}}, "number-text", "error", "2,09", 1,
+        Mistake{
+            "DurationInMs", {{kDuration3000, "<VELO_TAG_DURATION>3000ms<"}}, "number-text", "error", "3000ms", 1, true},
+        Mistake{"AnotherUnitIsAGuess",
+                {{kBigCeiling, "<VELO_TAG_B_CPU_MAX>3.19GHz<"}},
+                "number-text",
+                "error",
+                "3.19GHz",
+                1,
                 false},
-        Mistake{"DurationAboveTheLimit", {{kDuration3000, "<VELO_TAG_DURATION>12000<"}}, "duration-limit", "error",
-                "12000", 1, false},
-        Mistake{"EnableCapitalised", {{kPortrait, "name=\"backPortraitPreview\" enable=\"True\""}}, "enable-flag",
-                "error", "True", 1, true},
-        Mistake{"EnableYes", {{kPortrait, "name=\"backPortraitPreview\" enable=\"yes\""}}, "enable-flag", "error", "yes",
-                1, true},
-        Mistake{"EnableOne", {{kPortrait, "name=\"backPortraitPreview\" enable=\"1\""}}, "enable-flag", "error", "1\"",
-                1, true},
-        Mistake{"TableEnabledWithOne", {{kTableOn, "<temperature name=\"thermal\" enable=\"1\">"}}, "enable-flag",
-                "error", "1\"", 1, true},
-        Mistake{"AttributesSwapped", {{kPortrait, "enable=\"true\" name=\"backPortraitPreview\""}}, "attribute-order",
-                "error", "enable=", 1, true},
-        Mistake{"MisspeltTag",
-                {{"<VELO_TAG_B_CPU_MAX>3187200</VELO_TAG_B_CPU_MAX>", "<VELO_TAG_B_CUP_MAX>3187200</VELO_TAG_B_CUP_MAX>"}},
-                "unknown-tag", "error", "VELO_TAG_B_CUP_MAX", 1, true},
+        Mistake{
+            "DecimalCommaIsAGuess", {{kDdr2092, "<VELO_TAG_DDR_MIN>2,09<"}}, "number-text", "error", "2,09", 1, false},
+        Mistake{"DurationAboveTheLimit",
+                {{kDuration3000, "<VELO_TAG_DURATION>12000<"}},
+                "duration-limit",
+                "error",
+                "12000",
+                1,
+                false},
+        Mistake{"EnableCapitalised",
+                {{kPortrait, "name=\"backPortraitPreview\" enable=\"True\""}},
+                "enable-flag",
+                "error",
+                "True",
+                1,
+                true},
+        Mistake{"EnableYes",
+                {{kPortrait, "name=\"backPortraitPreview\" enable=\"yes\""}},
+                "enable-flag",
+                "error",
+                "yes",
+                1,
+                true},
+        Mistake{"EnableOne",
+                {{kPortrait, "name=\"backPortraitPreview\" enable=\"1\""}},
+                "enable-flag",
+                "error",
+                "1\"",
+                1,
+                true},
+        Mistake{"TableEnabledWithOne",
+                {{kTableOn, "<temperature name=\"thermal\" enable=\"1\">"}},
+                "enable-flag",
+                "error",
+                "1\"",
+                1,
+                true},
+        Mistake{"AttributesSwapped",
+                {{kPortrait, "enable=\"true\" name=\"backPortraitPreview\""}},
+                "attribute-order",
+                "error",
+                "enable=",
+                1,
+                true},
+        Mistake{
+            "MisspeltTag",
+            {{"<VELO_TAG_B_CPU_MAX>3187200</VELO_TAG_B_CPU_MAX>", "<VELO_TAG_B_CUP_MAX>3187200</VELO_TAG_B_CUP_MAX>"}},
+            "unknown-tag",
+            "error",
+            "VELO_TAG_B_CUP_MAX",
+            1,
+            true},
         Mistake{"TagInMixedCase",
                 {{"<VELO_TAG_DDR_MIN>2092</VELO_TAG_DDR_MIN>", "<Velo_Tag_Ddr_Min>2092</Velo_Tag_Ddr_Min>"}},
-                "unknown-tag", "error", "Velo_Tag_Ddr_Min", 1, true},
-        Mistake{"MisspeltScene", {{"name=\"backNormalPreview\"", "name=\"backNormalPreveiw\""}}, "unreachable", "error",
-                "backNormalPreveiw", 1, true},
-        Mistake{"MisspeltSceneElement",
-                {{"<scence name=\"frontNormalPreview\"", "<scene name=\"frontNormalPreview\""},
-                 {"</scence>", "</scene>"}},
-                "not-read", "error", "scene name", 1, true},
-        Mistake{"LevelAboveTheMaximum", {{"<thermal level=\"5\">", "<thermal level=\"9\">"}}, "level-range", "error",
-                "9\"", 1, false},
+                "unknown-tag",
+                "error",
+                "Velo_Tag_Ddr_Min",
+                1,
+                true},
+        Mistake{"MisspeltScene",
+                {{"name=\"backNormalPreview\"", "name=\"backNormalPreveiw\""}},
+                "unreachable",
+                "error",
+                "backNormalPreveiw",
+                1,
+                true},
+        Mistake{
+            "MisspeltSceneElement",
+            {{"<scence name=\"frontNormalPreview\"", "<scene name=\"frontNormalPreview\""}, {"</scence>", "</scene>"}},
+            "not-read",
+            "error",
+            "scene name",
+            1,
+            true},
+        Mistake{"LevelAboveTheMaximum",
+                {{"<thermal level=\"5\">", "<thermal level=\"9\">"}},
+                "level-range",
+                "error",
+                "9\"",
+                1,
+                false},
         Mistake{"SecondValueSmaller",
                 {{"<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN>",
                   "<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN><VELO_TAG_GPU_MIN>100</VELO_TAG_GPU_MIN>"}},
-                "duplicate-tag", "error", "VELO_TAG_GPU_MIN>100", 1, false},
-        Mistake{"UseSwitchTrue", {{"<usecamerapowerconfig>1<", "<usecamerapowerconfig>true<"}}, "use-switch", "error",
-                "true<", 1, false},
-        Mistake{"NegativeCeiling", {{kBigCeiling, "<VELO_TAG_B_CPU_MAX>-3187200<"}}, "number-negative", "error",
-                "-3187200", 1, false},
+                "duplicate-tag",
+                "error",
+                "VELO_TAG_GPU_MIN>100",
+                1,
+                false},
+        Mistake{"UseSwitchTrue",
+                {{"<usecamerapowerconfig>1<", "<usecamerapowerconfig>true<"}},
+                "use-switch",
+                "error",
+                "true<",
+                1,
+                false},
+        Mistake{"NegativeCeiling",
+                {{kBigCeiling, "<VELO_TAG_B_CPU_MAX>-3187200<"}},
+                "number-negative",
+                "error",
+                "-3187200",
+                1,
+                false},
         Mistake{"LevelNameAbbreviated",
                 {{"<temperature_level_3>42</temperature_level_3>", "<temperature_lvl_3>42</temperature_lvl_3>"}},
-                "level-name", "error", "temperature_lvl_3", 1, false},
-        Mistake{"EmptySetting", {{"<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN>", "<VELO_TAG_GPU_MIN></VELO_TAG_GPU_MIN>"}},
-                "no-text", "error", "VELO_TAG_GPU_MIN></", 1, false},
-        Mistake{"NoTemperatureZero", {{"<temperature_level_0>0<", "<temperature_level_0>1<"}}, "temperature-zero",
-                "warning", "temperature name", 0, false},
+                "level-name",
+                "error",
+                "temperature_lvl_3",
+                1,
+                false},
+        Mistake{"EmptySetting",
+                {{"<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN>", "<VELO_TAG_GPU_MIN></VELO_TAG_GPU_MIN>"}},
+                "no-text",
+                "error",
+                "VELO_TAG_GPU_MIN></",
+                1,
+                false},
+        Mistake{"NoTemperatureZero",
+                {{"<temperature_level_0>0<", "<temperature_level_0>1<"}},
+                "temperature-zero",
+                "warning",
+                "temperature name",
+                0,
+                false},
         Mistake{"FloorOverCeiling",
                 {{"<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN>",
                   "<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN><VELO_TAG_GPU_MAX>220</VELO_TAG_GPU_MAX>"}},
-                "min-above-max", "warning", "285", 0, false},
-        Mistake{"HotterLevelAsksForMore", {{"<VELO_TAG_B_CPU_MAX>2553600<", "<VELO_TAG_B_CPU_MAX>2956800<"}},
-                "throttling-order", "warning", "2956800", 0, false}),
+                "min-above-max",
+                "warning",
+                "285",
+                0,
+                false},
+        Mistake{"HotterLevelAsksForMore",
+                {{"<VELO_TAG_B_CPU_MAX>2553600<", "<VELO_TAG_B_CPU_MAX>2956800<"}},
+                "throttling-order",
+                "warning",
+                "2956800",
+                0,
+                false}),
     [](const ::testing::TestParamInfo<Mistake>& info) { return std::string(info.param.name); });
 
 // A copy with a fix, a suggestion, an error, a warning and a note.
 std::string Faulty() {
-    return Edited({{"<VELO_TAG_DDR_MIN>2092<", "<VELO_TAG_DDR_MIN>2,092<"},
-                   {"<VELO_TAG_B_CPU_MAX>3187200</VELO_TAG_B_CPU_MAX>", "<VELO_TAG_B_CUP_MAX>3.19GHz</VELO_TAG_B_CUP_MAX>"},
-                   {"<VELO_TAG_B_CPU_MAX>2553600<", "<VELO_TAG_B_CPU_MAX>2956800<"},
-                   {"name=\"backNormalPreview\"", "name=\"backNormalPreveiw\""}});
+    return Edited(
+        {{"<VELO_TAG_DDR_MIN>2092<", "<VELO_TAG_DDR_MIN>2,092<"},
+         {"<VELO_TAG_B_CPU_MAX>3187200</VELO_TAG_B_CPU_MAX>", "<VELO_TAG_B_CUP_MAX>3.19GHz</VELO_TAG_B_CUP_MAX>"},
+         {"<VELO_TAG_B_CPU_MAX>2553600<", "<VELO_TAG_B_CPU_MAX>2956800<"},
+         {"name=\"backNormalPreview\"", "name=\"backNormalPreveiw\""}});
 }
 
 TEST(ConfigSarif, ValidatesWithTheMultitoolAndReadsBackAsTheText) {
@@ -171,8 +274,7 @@ TEST(ConfigSarif, ValidatesWithTheMultitoolAndReadsBackAsTheText) {
     ASSERT_EQ(v.status, 0) << v.out << v.err;
     const json validation = json::parse(ReadText(report), nullptr, false);
     ASSERT_FALSE(validation.is_discarded());
-    for (const json& r : validation["runs"][0]["results"])
-        EXPECT_NE(r.value("level", "warning"), "error") << r.dump();
+    for (const json& r : validation["runs"][0]["results"]) EXPECT_NE(r.value("level", "warning"), "error") << r.dump();
     EXPECT_EQ(v.out.find(": error "), std::string::npos) << v.out;
 
     const json j = json::parse(sarif.out);
@@ -186,8 +288,8 @@ TEST(ConfigSarif, ValidatesWithTheMultitoolAndReadsBackAsTheText) {
             suggestion = message.substr(did + 16, message.size() - did - 16 - 3);
             message = message.substr(0, did);
         }
-        fromSarif.push_back({region.value("startLine", 0), region.value("startColumn", 0),
-                             r["level"] == "error", message, r["level"], r["ruleId"], suggestion});
+        fromSarif.push_back({region.value("startLine", 0), region.value("startColumn", 0), r["level"] == "error",
+                             message, r["level"], r["ruleId"], suggestion});
     }
     EXPECT_EQ(Show(fromSarif), Show(Findings(text.err, file, true)));
     bool fixes = false;
@@ -200,8 +302,9 @@ TEST(ConfigFmt, IsIdempotentKeepsCommentsAndValuesAndChangesNoLoad) {
     std::string messy = ReplaceOnce(ReadText(kPlain), "    <scence name=\"frontNormalPreview\" enable=\"true\">",
                                     "<scence   name=\"frontNormalPreview\"\n  enable=\"true\" >");
     messy = ReplaceOnce(messy, "        <thermal level=\"2\">", "<thermal level=\"2\"><!-- cooler -->");
-    messy = ReplaceOnce(messy, "<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN>",
-                        "<VELO_TAG_GPU_MIN> 285 </VELO_TAG_GPU_MIN>   <!-- camsched-config: ignore throttling-order -->");
+    messy =
+        ReplaceOnce(messy, "<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN>",
+                    "<VELO_TAG_GPU_MIN> 285 </VELO_TAG_GPU_MIN>   <!-- camsched-config: ignore throttling-order -->");
     messy = ReplaceOnce(messy, "</VELO_TAG_DURATION>\n", "</VELO_TAG_DURATION>\n\n\n\n");
     const std::vector<std::string> inputs = {dir.Write("example.xml", ReadText(kPlain)), dir.Write("messy.xml", messy),
                                              dir.Write("faulty.xml", Faulty())};
@@ -268,12 +371,13 @@ TEST(ConfigRuleControl, SwitchesActInOrderAndSuppressionsAreSeenAndChecked) {
     EXPECT_EQ(Config({"check", file}).status, 0);
     EXPECT_EQ(Config({"check", "--error", "throttling-order", file}).status, 1);
     EXPECT_EQ(Config({"check", "--strict", "--disable", "throttling-order", file}).status, 0);
-    EXPECT_EQ(Config({"check", "--strict", "--disable", "throttling-order", "--enable", "throttling-order", file}).status,
-              1);
-    const Result demoted = Config({"check", "--warning", "duplicate-tag",
-                                   dir.Write("d.xml", Edited({{warm.substr(0, 0) + "<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN>",
-                                                               "<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN>"
-                                                               "<VELO_TAG_GPU_MIN>9</VELO_TAG_GPU_MIN>"}}))});
+    EXPECT_EQ(
+        Config({"check", "--strict", "--disable", "throttling-order", "--enable", "throttling-order", file}).status, 1);
+    const Result demoted =
+        Config({"check", "--warning", "duplicate-tag",
+                dir.Write("d.xml", Edited({{warm.substr(0, 0) + "<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN>",
+                                            "<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN>"
+                                            "<VELO_TAG_GPU_MIN>9</VELO_TAG_GPU_MIN>"}}))});
     EXPECT_EQ(demoted.status, 0) << demoted.err;
     EXPECT_NE(demoted.err.find(": warning: <VELO_TAG_GPU_MIN> appears again"), std::string::npos) << demoted.err;
 
@@ -283,8 +387,9 @@ TEST(ConfigRuleControl, SwitchesActInOrderAndSuppressionsAreSeenAndChecked) {
         return std::make_pair(r, Findings(r.err, f));
     };
     // On the line before, and at the end of the line itself.
-    auto before = check(ReplaceOnce(copy, "            " + warm,
-                                    "            <!-- camsched-config: ignore throttling-order -->\n            " + warm));
+    auto before =
+        check(ReplaceOnce(copy, "            " + warm,
+                          "            <!-- camsched-config: ignore throttling-order -->\n            " + warm));
     EXPECT_EQ(before.first.status, 0) << before.first.err;
     auto after = check(ReplaceOnce(copy, warm, warm + " <!-- camsched-config: ignore throttling-order, no-text -->"));
     ASSERT_EQ(after.second.size(), 1u) << after.first.err;
@@ -295,14 +400,16 @@ TEST(ConfigRuleControl, SwitchesActInOrderAndSuppressionsAreSeenAndChecked) {
     for (const Finding& f : unknown.second)
         named = named || (f.rule == "unknown-suppression" && f.suggestion == "throttling-order");
     EXPECT_TRUE(named) << unknown.first.err;
-    const Result unreadable = Config({"check", dir.Write("u.xml", ReplaceOnce(copy, warm, warm + "<!-- camsched-config: silence x -->"))});
+    const Result unreadable =
+        Config({"check", dir.Write("u.xml", ReplaceOnce(copy, warm, warm + "<!-- camsched-config: silence x -->"))});
     EXPECT_EQ(unreadable.status, 2);
     EXPECT_NE(unreadable.err.find("u.xml:" + std::to_string(LineOf(copy, warm)) + ": cannot read the suppression"),
               std::string::npos)
         << unreadable.err;
 
     // Off by default, and on when asked.
-    const std::string messy = dir.Write("m.xml", ReplaceOnce(ReadText(kPlain), "<thermal level=\"2\">", "<thermal  level=\"2\" >"));
+    const std::string messy =
+        dir.Write("m.xml", ReplaceOnce(ReadText(kPlain), "<thermal level=\"2\">", "<thermal  level=\"2\" >"));
     EXPECT_EQ(Findings(Config({"check", messy}).err, messy).size(), 0u);
     const Result layout = Config({"check", "--enable", "layout", messy});
     ASSERT_EQ(Findings(layout.err, messy).size(), 1u) << layout.err;
@@ -326,7 +433,7 @@ TEST(ConfigCheckFiles, EachFindingNamesItsFileUnderOneSummary) {
     const Result quiet = Config({"check", "-q", a, b});
     EXPECT_EQ(quiet.out, "");
     EXPECT_EQ(quiet.err.find("error(s)"), std::string::npos) << quiet.err;
-    EXPECT_EQ(Config({"check", "--color=always", b}).err.find("\033[1;31merror"), r.err.find("\033[")) << "no colour unless asked";
+    EXPECT_EQ(r.err.find("\033["), std::string::npos) << "no colour unless asked";
     EXPECT_NE(Config({"check", "--color=always", b}).err.find("\033[1;31merror\033[0m"), std::string::npos);
     const json j = json::parse(Config({"check", "--json", a, b}).out);
     EXPECT_EQ(j["files"].size(), 2u);
@@ -383,7 +490,7 @@ TEST_P(ConfigBadInput, IsOneLineAndStatusTwo) {
     Scratch dir;
     std::vector<std::string> args = b.args;
     for (std::string& a : args)
-        if (a == "FIXTURES") a = kFixtures;
+        if (a.rfind("FIXTURES", 0) == 0) a = kFixtures + a.substr(8);
     if (b.platformText) {
         args.insert(args.begin() + 1, dir.Write("p.txt", b.platformText));
         args.insert(args.begin() + 1, "--platform");
@@ -399,15 +506,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadInput{"PlatformKeyOutsideASection", "unit = kHz\n", {"check", kPlain}, "p.txt:1: 'unit' before the first"},
         BadInput{"PlatformUnknownDomain", "# x\n[cpu-X]\n", {"check", kPlain}, "p.txt:2: unknown section [cpu-X]"},
-        BadInput{"PlatformWrongUnit", "[gpu]\nunit = Hz\nsteps = 1\n", {"check", kPlain},
+        BadInput{"PlatformWrongUnit",
+                 "[gpu]\nunit = Hz\nsteps = 1\n",
+                 {"check", kPlain},
                  "p.txt:2: unit 'Hz': the configuration writes [gpu] in MHz"},
-        BadInput{"PlatformNotANumber", "[gpu]\nunit = MHz\nsteps = 220 28S\n", {"check", kPlain},
+        BadInput{"PlatformNotANumber",
+                 "[gpu]\nunit = MHz\nsteps = 220 28S\n",
+                 {"check", kPlain},
                  "p.txt:3: '28S' is not a whole number"},
-        BadInput{"PlatformWithoutValues", "[gpu]\nunit = MHz\n", {"check", kPlain},
+        BadInput{"PlatformWithoutValues",
+                 "[gpu]\nunit = MHz\n",
+                 {"check", kPlain},
                  "p.txt:1: [gpu] gives neither steps nor a range"},
-        BadInput{"SysfsWithoutCpufreq", nullptr, {"platform", "--from-sysfs", "FIXTURES/sysfs-no-cpufreq"},
+        BadInput{"SysfsWithoutCpufreq",
+                 nullptr,
+                 {"platform", "--from-sysfs", "FIXTURES/sysfs-no-cpufreq"},
                  "holds no cpufreq policies"},
-        BadInput{"SysfsClusterNotThere", nullptr,
+        BadInput{"SysfsClusterNotThere",
+                 nullptr,
                  {"platform", "--from-sysfs", "FIXTURES/sysfs-two-clusters", "--cluster", "policy9=B"},
                  "has no policy9"},
         BadInput{"FixOnStandardInputWithoutO", nullptr, {"check", "--fix", "-"}, "needs -o FILE"}),

@@ -85,8 +85,8 @@ inline std::vector<Finding> Findings(const std::string& out, const std::string& 
 inline std::string Show(const std::vector<Finding>& f) {
     std::string s;
     for (const Finding& x : f)
-        s += std::to_string(x.line) + ":" + std::to_string(x.column) + " " + x.severity + ": " + x.text + " [" + x.rule +
-             "]" + (x.suggestion.empty() ? "" : " (" + x.suggestion + ")") + "\n";
+        s += std::to_string(x.line) + ":" + std::to_string(x.column) + " " + x.severity + ": " + x.text + " [" +
+             x.rule + "]" + (x.suggestion.empty() ? "" : " (" + x.suggestion + ")") + "\n";
     return s;
 }
 

@@ -126,7 +126,8 @@ TEST(PlainTextWipe, NoBlockFreedByCheckQueryOrDiffHoldsThePlainText) {
             check.files = {input};
             check.format = json ? "sarif" : "text";
             check.verbose = !json;
-            EXPECT_EQ(MarkedFrees([&] { RunCheck(check); }), 0u) << "check " << input << (json ? " --format sarif" : " -v");
+            EXPECT_EQ(MarkedFrees([&] { RunCheck(check); }), 0u)
+                << "check " << input << (json ? " --format sarif" : " -v");
             EXPECT_EQ(MarkedFrees([&] { RunDiff(kExamples + "/camerapowerconfig.xml", input, json); }), 0u)
                 << "diff " << input;
             QueryOptions query;

@@ -27,9 +27,7 @@ bool Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x8
 }  // namespace
 
 std::string RenderFinding(const Finding& f, std::string_view text, const SourceMap& map, bool color) {
-    const auto paint = [&](const char* code, const std::string& s) {
-        return color ? code + s + kReset : s;
-    };
+    const auto paint = [&](const char* code, const std::string& s) { return color ? code + s + kReset : s; };
     std::string where = f.file;
     if (f.line > 0) where += ":" + std::to_string(f.line);
     if (f.line > 0 && f.column > 0) where += ":" + std::to_string(f.column);
@@ -60,7 +58,8 @@ std::string RenderFinding(const Finding& f, std::string_view text, const SourceM
             out += gutter + "| " + marks.substr(0, lead) + paint(kCaretColor, marks.substr(lead)) + "\n";
         }
     }
-    if (!f.suggestion.empty()) out += paint(SeverityColor(Severity::Note), "note") + ": did you mean '" + f.suggestion + "'?\n";
+    if (!f.suggestion.empty())
+        out += paint(SeverityColor(Severity::Note), "note") + ": did you mean '" + f.suggestion + "'?\n";
     return out;
 }
 

@@ -24,8 +24,7 @@ std::vector<std::pair<size_t, size_t>> Common(const std::vector<std::string_view
     size_t head = 0;
     while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
     size_t tail = 0;
-    while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail])
-        ++tail;
+    while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) ++tail;
     size_t n = a.size() - head - tail, m = b.size() - head - tail;
     // Past this the middle is shown as removed and added whole.
     constexpr size_t kMostCells = size_t{1} << 22;

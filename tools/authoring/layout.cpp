@@ -10,9 +10,7 @@ namespace {
 
 constexpr char kIndent[] = "    ";
 
-bool AllBlank(std::string_view s) {
-    return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
+bool AllBlank(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 class Layout {
 public:
@@ -21,8 +19,8 @@ public:
     bool Run(std::string* out, std::string* why) {
         bool complete = false;
         m_tokens = Lex(m_t, &complete);
-        if (!complete) return Fail(m_tokens.empty() ? 0 : m_tokens.back().whole.end, "a tag or comment is not closed",
-                                   why);
+        if (!complete)
+            return Fail(m_tokens.empty() ? 0 : m_tokens.back().whole.end, "a tag or comment is not closed", why);
         // The matching end of every start tag.
         m_match.assign(m_tokens.size(), 0);
         std::vector<size_t> open;
@@ -36,8 +34,8 @@ public:
             open.pop_back();
         }
         if (!open.empty())
-            return Fail(m_tokens[open.back()].whole.begin, "<" + std::string(Name(m_tokens[open.back()])) + "> is not closed",
-                        why);
+            return Fail(m_tokens[open.back()].whole.begin,
+                        "<" + std::string(Name(m_tokens[open.back()])) + "> is not closed", why);
         int depth = 0;
         for (const Token& t : m_tokens) {
             if (t.kind == TokenKind::StartTag) ++depth;
@@ -110,10 +108,12 @@ private:
     void Element(size_t start, size_t end, int depth) {
         const Token& open = m_tokens[start];
         bool elements = false, mixed = false;
+        // Its own children only: an element's content is stepped over.
         for (size_t k = start + 1; k < end; ++k) {
             const Token& c = m_tokens[k];
             if (c.kind == TokenKind::StartTag || c.kind == TokenKind::EmptyTag) elements = true;
             if (c.kind == TokenKind::CData || (c.kind == TokenKind::Text && !AllBlank(Bytes(c.whole)))) mixed = true;
+            if (c.kind == TokenKind::StartTag) k = m_match[k];
         }
         const std::string close = "</" + std::string(Name(open)) + ">";
         // A leaf, or text beside elements: its content as it stands.

@@ -81,8 +81,9 @@ bool ParsePlatform(std::string_view text, const std::string& file, Platform* out
             const std::vector<std::string> names = SectionNames();
             if (std::find(names.begin(), names.end(), name) == names.end()) {
                 const std::string near = Nearest(name, names);
-                return fail(lineNumber, "unknown section [" + name + "]: a frequency domain (cpu-L, cpu-M, cpu-B, "
-                                        "cpu-T, cpu-P, gpu, ddr) or the name of a frequency tag" +
+                return fail(lineNumber, "unknown section [" + name +
+                                            "]: a frequency domain (cpu-L, cpu-M, cpu-B, "
+                                            "cpu-T, cpu-P, gpu, ddr) or the name of a frequency tag" +
                                             (near.empty() ? std::string() : " (did you mean [" + near + "]?)"));
             }
             if (out->sections.count(name)) return fail(lineNumber, "[" + name + "] is given twice");

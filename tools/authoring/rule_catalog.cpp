@@ -79,8 +79,7 @@ const std::vector<RuleInfo>& Rules() {
          "not a number, gives another level.",
          "<temperature_lvl_3>42</temperature_lvl_3> (read as level 0)"},
         {"no-text", E, true, "an element without text, which the loader reads as 0",
-         "A setting, duration, level or use switch without text is read as 0 and sent as 0.",
-         "<VELO_TAG_GPU_MIN/>"},
+         "A setting, duration, level or use switch without text is read as 0 and sent as 0.", "<VELO_TAG_GPU_MIN/>"},
         // Entries a repeated key makes unreachable.
         {"duplicate-entry", E, true, "a scene and level given again: the later entry is never used",
          "The first entry of a scene name and level in the file is kept; a later one is dropped silently.",

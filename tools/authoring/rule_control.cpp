@@ -94,8 +94,7 @@ bool ReadSuppressions(std::string_view text, const std::string& file, const Sour
     return true;
 }
 
-void ApplySuppressions(const SourceMap& map, std::vector<Suppression>* suppressions,
-                       std::vector<Finding>* findings) {
+void ApplySuppressions(const SourceMap& map, std::vector<Suppression>* suppressions, std::vector<Finding>* findings) {
     std::vector<Finding> kept;
     for (Finding& f : *findings) {
         bool silenced = false;
@@ -114,9 +113,9 @@ void ApplySuppressions(const SourceMap& map, std::vector<Suppression>* suppressi
             const RuleInfo* known = FindRule(s.rules[i]);
             f.rule = known ? "unused-suppression" : "unknown-suppression";
             f.severity = FindRule(f.rule)->severity;
-            f.text = known ? "the suppression of '" + s.rules[i] + "' silences nothing on line " +
-                                 std::to_string(s.target)
-                           : "the suppression names '" + s.rules[i] + "', which is no rule of check";
+            f.text =
+                known ? "the suppression of '" + s.rules[i] + "' silences nothing on line " + std::to_string(s.target)
+                      : "the suppression names '" + s.rules[i] + "', which is no rule of check";
             if (!known) f.suggestion = Nearest(s.rules[i], RuleIds());
             f.offset = s.span.begin;
             f.length = s.span.size();

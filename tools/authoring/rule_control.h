@@ -51,8 +51,7 @@ bool ReadSuppressions(std::string_view text, const std::string& file, const Sour
 
 // Removes the findings a suppression silences, then adds a finding for
 // each suppression that silenced nothing or names no rule.
-void ApplySuppressions(const SourceMap& map, std::vector<Suppression>* suppressions,
-                       std::vector<Finding>* findings);
+void ApplySuppressions(const SourceMap& map, std::vector<Suppression>* suppressions, std::vector<Finding>* findings);
 
 }  // namespace camsched_tools
 

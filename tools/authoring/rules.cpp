@@ -1,10 +1,10 @@
 #include "rules.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <cctype>
 #include <cstring>
 #include <map>
 #include <set>
@@ -212,8 +212,8 @@ private:
         const Node* t = m_s.NodeAt(m_temperatureNode);
         if (!t) {
             Add(0, "temperature-missing",
-                 "no " + Element(ZrVeloSched::kElementTemperature) +
-                     " element: every level comes from the built-in table");
+                "no " + Element(ZrVeloSched::kElementTemperature) +
+                    " element: every level comes from the built-in table");
             return;
         }
         if (!m_s.temperatureEntries) return;  // the rejection is reported with its event
@@ -228,8 +228,8 @@ private:
         }
         if (map.find(0) == map.end())
             At(m_temperatureNode, Part::Name, "temperature-zero",
-                 "temperature 0 has no level: without a debug temperature every request logs an error and uses "
-                 "level 0 of the built-in table");
+               "temperature 0 has no level: without a debug temperature every request logs an error and uses "
+               "level 0 of the built-in table");
         std::set<int> dropped;
         for (const LoadRecord& e : m_s.events)
             if (e.kind == LoadEvent::DuplicateLevel) dropped.insert(e.line);
@@ -242,8 +242,8 @@ private:
                 const int read = ZrVeloSched::AtoiSaturating(e.name.c_str() + prefix);
                 At(e.node, Part::Name, "level-name",
                    "level element " + Element(e.name) + ": the level is read from the name's " +
-                         std::to_string(prefix + 1) + "th character on (" + Quote(e.name.substr(prefix)) +
-                         "), which is not a number: read as level " + std::to_string(read));
+                       std::to_string(prefix + 1) + "th character on (" + Quote(e.name.substr(prefix)) +
+                       "), which is not a number: read as level " + std::to_string(read));
             }
             const Node* n = m_s.NodeAt(e.node);
             if (!n || !n->hasText || dropped.count(e.line)) continue;
@@ -259,18 +259,18 @@ private:
                 if (g.second == kv.second && !nodeOf.count(kv.first)) nodeOf[kv.first] = g.first;
                 if (given.size() > 1 && g.second != kv.second)
                     At(g.first, Part::Text, "temperature-shared",
-                         "temperature " + std::to_string(kv.first) + " is given for several levels (line " +
-                             JoinNumbers(lines) + "): it maps to level " + std::to_string(kv.second) +
-                             ", the lowest, never to level " + std::to_string(g.second));
+                       "temperature " + std::to_string(kv.first) + " is given for several levels (line " +
+                           JoinNumbers(lines) + "): it maps to level " + std::to_string(kv.second) +
+                           ", the lowest, never to level " + std::to_string(g.second));
                 if (g.second == kv.second && kv.second > ZrVeloSched::kMaxThermalLevel)
                     At(g.first, Part::Name, "temperature-level-range",
-                         "temperature " + std::to_string(kv.first) + " maps to level " + std::to_string(kv.second) +
-                             ": requests at this temperature are refused (levels go up to " +
-                             std::to_string(ZrVeloSched::kMaxThermalLevel) + ")");
+                       "temperature " + std::to_string(kv.first) + " maps to level " + std::to_string(kv.second) +
+                           ": requests at this temperature are refused (levels go up to " +
+                           std::to_string(ZrVeloSched::kMaxThermalLevel) + ")");
                 if (g.second == kv.second && kv.second < 0)
                     At(g.first, Part::Name, "temperature-level-range",
-                         "temperature " + std::to_string(kv.first) + " maps to level " + std::to_string(kv.second) +
-                             ": no entry has a level below 0");
+                       "temperature " + std::to_string(kv.first) + " maps to level " + std::to_string(kv.second) +
+                           ": no entry has a level below 0");
             }
         }
         // Hotter must not mean a lower level: the table would relax throttling as the device heats up.
@@ -278,17 +278,17 @@ private:
         for (const auto& kv : map) {
             if (cooler && kv.second < cooler->second)
                 At(nodeOf.count(kv.first) ? nodeOf[kv.first] : m_temperatureNode, Part::Text, "temperature-order",
-                     "temperature " + std::to_string(kv.first) + " maps to level " + std::to_string(kv.second) +
-                         ", below level " + std::to_string(cooler->second) + " of the cooler temperature " +
-                         std::to_string(cooler->first) + ": a hotter device would be throttled less");
+                   "temperature " + std::to_string(kv.first) + " maps to level " + std::to_string(kv.second) +
+                       ", below level " + std::to_string(cooler->second) + " of the cooler temperature " +
+                       std::to_string(cooler->first) + ": a hotter device would be throttled less");
             cooler = &kv;
         }
         if (!map.empty())
             At(m_temperatureNode, Part::Name, "temperature-exact",
-                "the table is looked up by exact value: a temperature it does not list (say " +
-                    std::to_string(map.rbegin()->first + 1) +
-                    ") has no level of its own and takes one from the "
-                    "built-in table");
+               "the table is looked up by exact value: a temperature it does not list (say " +
+                   std::to_string(map.rbegin()->first + 1) +
+                   ") has no level of its own and takes one from the "
+                   "built-in table");
     }
 
     void Walk() {
@@ -401,40 +401,40 @@ private:
                 }
                 case LoadEvent::DuplicateTag:
                     At(e.node, Part::Name, "duplicate-tag",
-                         Element(e.name) + " appears again in this thermal element: dropped, the first" +
-                             (e.earlierLine ? " (line " + std::to_string(e.earlierLine) + ")" : std::string()) +
-                             " is used");
+                       Element(e.name) + " appears again in this thermal element: dropped, the first" +
+                           (e.earlierLine ? " (line " + std::to_string(e.earlierLine) + ")" : std::string()) +
+                           " is used");
                     break;
                 case LoadEvent::DuplicateLevel:
                     At(e.node, Part::Name, "duplicate-level",
-                         "level element " + Element(e.name) + " repeats a level given before" +
-                             (e.earlierLine ? " (line " + std::to_string(e.earlierLine) + ")" : std::string()) +
-                             ": its temperature is dropped");
+                       "level element " + Element(e.name) + " repeats a level given before" +
+                           (e.earlierLine ? " (line " + std::to_string(e.earlierLine) + ")" : std::string()) +
+                           ": its temperature is dropped");
                     break;
                 case LoadEvent::TemperatureRejected:
                     At(e.node, Part::Name, "temperature-rejected",
-                         "the temperature element has no attribute or no level element: the file gives no temperature "
-                         "table");
+                       "the temperature element has no attribute or no level element: the file gives no temperature "
+                       "table");
                     break;
                 case LoadEvent::TemperatureSibling:
                     At(e.node, Part::Name, "after-temperature",
-                         Element(e.name) + " follows " + Element(ZrVeloSched::kElementTemperature) +
-                             ": it adds an empty temperature entry and nothing of it is read");
+                       Element(e.name) + " follows " + Element(ZrVeloSched::kElementTemperature) +
+                           ": it adds an empty temperature entry and nothing of it is read");
                     break;
                 case LoadEvent::MissingText:
                     At(e.node, Part::Name, "no-text", Element(e.name) + " has no text: read as 0");
                     break;
                 case LoadEvent::NoEnableAttribute:
                     At(e.node, Part::Name, "no-enable",
-                         e.name == ZrVeloSched::kElementTemperature
-                             ? std::string("the temperature element has no second attribute: the table is disabled")
-                             : "the scene element has no second attribute: the scene is disabled (the second attribute "
-                               "is the enable flag)");
+                       e.name == ZrVeloSched::kElementTemperature
+                           ? std::string("the temperature element has no second attribute: the table is disabled")
+                           : "the scene element has no second attribute: the scene is disabled (the second attribute "
+                             "is the enable flag)");
                     break;
                 case LoadEvent::ShortLevelName:
                     At(e.node, Part::Name, "level-name",
                        "level element " + Element(e.name) + " has a name shorter than " +
-                             std::to_string(ZrVeloSched::kLevelNamePrefixLength) + " characters: read as level 0");
+                           std::to_string(ZrVeloSched::kLevelNamePrefixLength) + " characters: read as level 0");
                     break;
                 case LoadEvent::SceneEntry: {
                     const Node* n = m_s.NodeAt(e.node);
@@ -448,8 +448,8 @@ private:
                         const int l = ZrVeloSched::AtoiSaturating(level.c_str());
                         if (IsPlainInteger(level) && (l < 0 || l > ZrVeloSched::kMaxThermalLevel))
                             At(e.node, Part::AttributeValue, "level-range",
-                                 "thermal level " + std::to_string(l) + " is outside 0-" +
-                                     std::to_string(ZrVeloSched::kMaxThermalLevel) + ": no request looks it up");
+                               "thermal level " + std::to_string(l) + " is outside 0-" +
+                                   std::to_string(ZrVeloSched::kMaxThermalLevel) + ": no request looks it up");
                     }
                     m_walkedScenes.insert(e.scene);
                     break;
@@ -472,8 +472,8 @@ private:
                 continue;
             }
             At(m_s.entryNodes[i], Part::AttributeValue, "duplicate-entry",
-                 "scene " + Quote(key.first) + " level " + std::to_string(key.second) +
-                     " is given again: dropped, the entry at line " + std::to_string(f->second) + " is used");
+               "scene " + Quote(key.first) + " level " + std::to_string(key.second) +
+                   " is given again: dropped, the entry at line " + std::to_string(f->second) + " is used");
         }
     }
 
@@ -497,9 +497,9 @@ private:
                     const int d = n.hasText ? ZrVeloSched::AtoiSaturating(n.text.c_str()) : 0;
                     if (d > ZrVeloSched::kMaxDurationMs)
                         At(c, Part::Text, "duration-limit",
-                             "duration " + std::to_string(d) + " ms is over " +
-                                 std::to_string(ZrVeloSched::kMaxDurationMs) +
-                                 ": the scene's requests are refused unless the host gives a duration of its own");
+                           "duration " + std::to_string(d) + " ms is over " +
+                               std::to_string(ZrVeloSched::kMaxDurationMs) +
+                               ": the scene's requests are refused unless the host gives a duration of its own");
                     continue;
                 }
                 const std::string duration = ZrVeloSched::kElementDuration;
@@ -595,7 +595,7 @@ private:
         const std::string m = nonZero == std::string::npos ? "0" : magnitude.substr(nonZero);
         if (m.size() > limit.size() || (m.size() == limit.size() && m > limit)) {
             At(node, Part::Text, "number-range",
-                 what + " " + t + " is outside the 32-bit range: the loader reads it as " + std::to_string(read));
+               what + " " + t + " is outside the 32-bit range: the loader reads it as " + std::to_string(read));
             return;
         }
         if (negativeIsWrong && read < 0)
@@ -611,8 +611,8 @@ private:
             if (!n.hasText) continue;
             if (IsPlainInteger(n.text) && ZrVeloSched::AtoiSaturating(n.text.c_str()) < 0) {
                 At(d, Part::Text, "number-negative",
-                     "duration " + Trim(n.text) + " is negative: the library uses " +
-                         std::to_string(ZrVeloSched::kDefaultDurationMs) + " ms instead; write 0 for that");
+                   "duration " + Trim(n.text) + " is negative: the library uses " +
+                       std::to_string(ZrVeloSched::kDefaultDurationMs) + " ms instead; write 0 for that");
                 continue;
             }
             Number(d, "duration", true, "ms");
@@ -622,9 +622,9 @@ private:
             if (!thermal) continue;
             if (!thermal->attrs.empty() && !IsPlainInteger(thermal->attrs[0].second))
                 At(m_s.entryNodes[i], Part::AttributeValue, "number-text",
-                     "thermal level " + Quote(thermal->attrs[0].second) +
-                         " is not a whole decimal number: the loader reads it as " +
-                         std::to_string(ZrVeloSched::AtoiSaturating(thermal->attrs[0].second.c_str())));
+                   "thermal level " + Quote(thermal->attrs[0].second) +
+                       " is not a whole decimal number: the loader reads it as " +
+                       std::to_string(ZrVeloSched::AtoiSaturating(thermal->attrs[0].second.c_str())));
             std::set<std::string> seen;
             for (int c : thermal->children) {
                 const Node& tag = m_s.nodes[c];
@@ -653,10 +653,12 @@ private:
         const std::string range = human(o->lowest) + " to " + human(o->highest);
         if (v < o->lowest || v > o->highest) {
             std::string why = "outside the hardware's range of " + o->section + ", " + range;
-            if (floor && v > o->highest) why = "above the highest step of " + o->section + ", " + human(o->highest) +
-                                               ": the floor can never be met";
-            if (ceiling && v < o->lowest) why = "below the lowest step of " + o->section + ", " + human(o->lowest) +
-                                                ": the ceiling can never be held";
+            if (floor && v > o->highest)
+                why = "above the highest step of " + o->section + ", " + human(o->highest) +
+                      ": the floor can never be met";
+            if (ceiling && v < o->lowest)
+                why = "below the lowest step of " + o->section + ", " + human(o->lowest) +
+                      ": the ceiling can never be held";
             At(node, Part::Text, "platform-range", n.name + " " + std::to_string(v) + " is " + why);
             return;
         }
@@ -691,9 +693,9 @@ private:
                 if (max == ZrVeloSched::tagIdMap.end() || !values.count(max->second)) continue;
                 if (p.value > values[max->second])
                     At(TagNode(kv.first, p.id), Part::Text, "min-above-max",
-                         name + " " + std::to_string(p.value) + " is above " + max->first + " " +
-                             std::to_string(values[max->second]) + " in " + Quote(kv.first.sceneName) + " level " +
-                             std::to_string(kv.first.thermalLevel) + ": the floor is over the ceiling");
+                       name + " " + std::to_string(p.value) + " is above " + max->first + " " +
+                           std::to_string(values[max->second]) + " in " + Quote(kv.first.sceneName) + " level " +
+                           std::to_string(kv.first.thermalLevel) + ": the floor is over the ceiling");
             }
         }
     }
@@ -711,11 +713,11 @@ private:
                     const auto before = last.find(p.id);
                     if (before != last.end() && p.value > before->second.second)
                         At(TagNode(entry->first, p.id), Part::Text, "throttling-order",
-                             name + " " + std::to_string(p.value) + " at level " +
-                                 std::to_string(entry->first.thermalLevel) + " of " + Quote(scene.first) +
-                                 " asks for more than " + std::to_string(before->second.second) +
-                                 " at the cooler level " + std::to_string(before->second.first) +
-                                 ": throttling should not raise a resource");
+                           name + " " + std::to_string(p.value) + " at level " +
+                               std::to_string(entry->first.thermalLevel) + " of " + Quote(scene.first) +
+                               " asks for more than " + std::to_string(before->second.second) +
+                               " at the cooler level " + std::to_string(before->second.first) +
+                               ": throttling should not raise a resource");
                     last[p.id] = {entry->first.thermalLevel, p.value};
                 }
             }
@@ -733,14 +735,14 @@ private:
             if (ZrVeloSched::FindSceneByName(name, &id)) {
                 if (ZrVeloSched::IsBasicScene(id))
                     At(scene, Part::AttributeValue, "unreachable",
-                         Quote(name) +
-                             " is a basic scene, served by fixed boost events: no camera scene requests "
-                             "this name, so the entry is never used (unless a developer forces it through "
-                             "the debug scene property)");
+                       Quote(name) +
+                           " is a basic scene, served by fixed boost events: no camera scene requests "
+                           "this name, so the entry is never used (unless a developer forces it through "
+                           "the debug scene property)");
                 else if (id == VELO_MODE_THIRD_PARTY_APP)
                     At(scene, Part::AttributeValue, "unreachable",
-                         Quote(thirdParty) + " is never looked up: third-party requests look up " +
-                             Quote(prefix + "<application name>") + ", so the entry is never used");
+                       Quote(thirdParty) + " is never looked up: third-party requests look up " +
+                           Quote(prefix + "<application name>") + ", so the entry is never used");
                 else if (id == VELO_MODE_COUNT)
                     At(scene, Part::AttributeValue, "unreachable",
                        Quote(name) + " names no camera scene, so the entry is never used");
@@ -777,9 +779,9 @@ private:
                     break;
                 }
             At(m_s.EntryNode(kv.first), Part::AttributeValue, "hidden-by-family",
-                 Quote(kv.first.sceneName) + " level " + std::to_string(kv.first.thermalLevel) +
-                     " is never used: names containing \"" + word + "\" stand for one another and " +
-                     (by.empty() ? std::string("another entry") : Quote(by)) + " comes first");
+               Quote(kv.first.sceneName) + " level " + std::to_string(kv.first.thermalLevel) +
+                   " is never used: names containing \"" + word + "\" stand for one another and " +
+                   (by.empty() ? std::string("another entry") : Quote(by)) + " comes first");
         }
     }
 
@@ -794,8 +796,8 @@ private:
             return;
         }
         At(scene, Part::AttributeValue, "default-coverage",
-             "no usable " + DefaultSceneName() + " entry at or below level(s) " + JoinNumbers(missing) +
-                 ": a scene without its own entry at such a level is refused");
+           "no usable " + DefaultSceneName() + " entry at or below level(s) " + JoinNumbers(missing) +
+               ": a scene without its own entry at such a level is refused");
     }
 
     // The scene element of a name's first entry, or -1.

@@ -83,9 +83,11 @@ json SarifLog(const std::vector<CheckedFile>& files, const std::vector<Finding>&
             for (const Edit& e : f.fix)
                 replacements.push_back({{"deletedRegion", {{"byteOffset", e.offset}, {"byteLength", e.length}}},
                                         {"insertedContent", {{"text", e.text}}}});
-            result["fixes"] = json::array(
-                {{{"description", {{"text", f.suggestion.empty() ? "replace the text" : "write '" + f.suggestion + "'"}}},
-                  {"artifactChanges", json::array({{{"artifactLocation", artifact}, {"replacements", replacements}}})}}});
+            result["fixes"] =
+                json::array({{{"description",
+                               {{"text", f.suggestion.empty() ? "replace the text" : "write '" + f.suggestion + "'"}}},
+                              {"artifactChanges",
+                               json::array({{{"artifactLocation", artifact}, {"replacements", replacements}}})}}});
         }
         results.push_back(result);
     }

@@ -103,7 +103,8 @@ void MapSource(std::string_view text, Snapshot* s) {
     s->source = SourceMap::Build(text);
     for (const Node& n : s->nodes) {
         const ElementSpan* e = s->source.Element(n.source);
-        if (!e || text.substr(e->name.begin, e->name.size()) != n.name || s->source.LineOf(e->startTag.begin) != n.line) {
+        if (!e || text.substr(e->name.begin, e->name.size()) != n.name ||
+            s->source.LineOf(e->startTag.begin) != n.line) {
             s->source.Invalidate();
             return;
         }

@@ -1,8 +1,8 @@
 #include "sysfs_platform.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cstdlib>
-#include <sys/stat.h>
 
 #include "file_io.h"
 #include "tag_units.h"
@@ -46,8 +46,8 @@ bool ReadNumbers(const std::string& path, std::vector<int64_t>* out, std::string
         while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
         // cpuinfo lists of CPUs may use ranges ("0-3"): the first is enough.
         if (i == b || i - b > 18) {
-            *why = path + ": '" + std::string(t.substr(b, std::min<size_t>(16, t.size() - b))) +
-                   "' is not a whole number";
+            *why =
+                path + ": '" + std::string(t.substr(b, std::min<size_t>(16, t.size() - b))) + "' is not a whole number";
             return false;
         }
         out->push_back(std::strtoll(std::string(t.substr(b, i - b)).c_str(), nullptr, 10));
@@ -147,7 +147,8 @@ bool PlatformFromSysfs(const std::string& root, const SysfsMapping& mapping, Pla
         *why = root + " holds no cpufreq policies (" + root + kCpufreq + "/policyN): not a copy of a device's /sys";
         return false;
     }
-    std::sort(policies.begin(), policies.end(), [](const Policy& a, const Policy& b) { return a.firstCpu < b.firstCpu; });
+    std::sort(policies.begin(), policies.end(),
+              [](const Policy& a, const Policy& b) { return a.firstCpu < b.firstCpu; });
     for (const auto& m : mapping.clusters)
         if (std::none_of(policies.begin(), policies.end(), [&](const Policy& p) { return p.name == m.first; })) {
             *why = "--cluster " + m.first + "=" + m.second + ": " + cpufreq + " has no " + m.first;
@@ -161,7 +162,8 @@ bool PlatformFromSysfs(const std::string& root, const SysfsMapping& mapping, Pla
                    policies[i].name + "=LETTER";
             return false;
         }
-        const std::string domain = std::string(kCpuDomain) + (given != mapping.clusters.end() ? given->second : letters[i]);
+        const std::string domain =
+            std::string(kCpuDomain) + (given != mapping.clusters.end() ? given->second : letters[i]);
         if (out->sections.count(domain)) {
             *why = "two cpufreq policies are " + domain + ": give one another letter with --cluster";
             return false;

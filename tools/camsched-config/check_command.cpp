@@ -50,8 +50,7 @@ public:
         if (in->snapshot.loaded && m_control.Enabled("layout")) Layout(*in, &found);
         m_control.Apply(&found);
         std::vector<Suppression> suppressions;
-        if (!in->plain.empty() &&
-            !ReadSuppressions(in->plain.text(), file, in->snapshot.source, &suppressions, why))
+        if (!in->plain.empty() && !ReadSuppressions(in->plain.text(), file, in->snapshot.source, &suppressions, why))
             return false;
         ApplySuppressions(in->snapshot.source, &suppressions, &found);
         m_control.Apply(&found);
@@ -98,7 +97,8 @@ int ExplainCheckRule(const std::string& id) {
     const RuleInfo* rule = FindRule(id);
     if (!rule) {
         const std::string near = Nearest(id, RuleIds());
-        return Trouble("unknown rule '" + id + "'" + (near.empty() ? std::string() : " (did you mean '" + near + "'?)"));
+        return Trouble("unknown rule '" + id + "'" +
+                       (near.empty() ? std::string() : " (did you mean '" + near + "'?)"));
     }
     std::fputs(ExplainRule(*rule).c_str(), stdout);
     return 0;
@@ -144,10 +144,10 @@ int RunCheck(const CheckOptions& o) {
             const std::string fixed = ApplyFixes(in.plain.text(), found, &applied);
             if (o.dryRun) {
                 const bool relative = !file.empty() && file[0] != '/';
-                std::fputs(UnifiedDiff(in.plain.text(), fixed, (relative ? "a/" : "") + file,
-                                       (relative ? "b/" : "") + file)
-                               .c_str(),
-                           stdout);
+                std::fputs(
+                    UnifiedDiff(in.plain.text(), fixed, (relative ? "a/" : "") + file, (relative ? "b/" : "") + file)
+                        .c_str(),
+                    stdout);
                 changed = changed || applied > 0;
                 continue;
             }
@@ -179,15 +179,16 @@ int RunCheck(const CheckOptions& o) {
         warnings += f.severity == Severity::Warning;
     }
     const int status = trouble ? 2 : errors || (o.strict && warnings) ? 1 : 0;
-    if (o.format == "text" && !o.quiet) {
+    // A fixed file on standard output stands alone there.
+    if (o.format == "text" && !o.quiet && o.output != "-") {
         for (const CheckedInput& in : inputs) {
-            std::printf("%s: %s configuration\n", in.info.file.c_str(), in.snapshot.sealed ? "encrypted" : "plain text");
+            std::printf("%s: %s configuration\n", in.info.file.c_str(),
+                        in.snapshot.sealed ? "encrypted" : "plain text");
             if (in.snapshot.loaded) PrintSummary(in.snapshot);
         }
     }
     if (inputs.empty()) return status;
-    PrintFindings(inputs, findings, status,
-                  ReportStyle{o.format, UseColor(o.color, STDERR_FILENO), o.quiet, o.strict});
+    PrintFindings(inputs, findings, status, ReportStyle{o.format, UseColor(o.color, STDERR_FILENO), o.quiet, o.strict});
     return status;
 }
 

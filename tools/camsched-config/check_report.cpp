@@ -96,7 +96,8 @@ void PrintFindings(const std::vector<CheckedInput>& inputs, const std::vector<Fi
         return;
     }
     if (style.format == "sarif") {
-        std::printf("%s\n", JsonText(SarifLog(files, findings, status, CAMSCHED_TOOL_VERSION, CAMSCHED_DOCS_URL), 2).c_str());
+        std::printf("%s\n",
+                    JsonText(SarifLog(files, findings, status, CAMSCHED_TOOL_VERSION, CAMSCHED_DOCS_URL), 2).c_str());
         return;
     }
     std::fflush(stdout);

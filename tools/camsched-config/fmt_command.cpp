@@ -46,8 +46,8 @@ int FormatOne(const FmtOptions& o, const std::string& path) {
     const bool same = canonical == plain.text();
     if (o.check) {
         if (!same)
-            std::fprintf(stderr, "%s:%d: not in the canonical layout (camsched-config fmt %s writes it)\n", file.c_str(),
-                         FirstDifferentLine(plain.text(), canonical), file.c_str());
+            std::fprintf(stderr, "%s:%d: not in the canonical layout (camsched-config fmt %s writes it)\n",
+                         file.c_str(), FirstDifferentLine(plain.text(), canonical), file.c_str());
         return same ? 0 : 1;
     }
     if (!LoadsTheSame(before, canonical, file))
@@ -55,7 +55,8 @@ int FormatOne(const FmtOptions& o, const std::string& path) {
     const std::string target = !o.output.empty() ? o.output : path == "-" ? std::string("-") : path;
     if (same && target == path) return 0;
     Secret image;
-    if (before.sealed && !Seal(file, Bytes(canonical), &image, &why)) return Trouble("cannot encrypt " + file + ": " + why);
+    if (before.sealed && !Seal(file, Bytes(canonical), &image, &why))
+        return Trouble("cannot encrypt " + file + ": " + why);
     const std::string bytes =
         before.sealed ? std::string(reinterpret_cast<const char*>(image.data()), image.size()) : canonical;
     const bool ok = target == path && path != "-" ? RewriteInput(path, bytes, &why) : WriteOutput(target, bytes, &why);

@@ -102,7 +102,8 @@ int Run(int argc, char** argv) {
         {check->add_option("--warning", ruleArgs[3], "run RULE and report it as a warning"), RuleSwitch::Warning}};
     // One value an occurrence, so that a FILE after it stays a FILE.
     for (const auto& sw : switches)
-        sw.first->type_name("RULE")->expected(1)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        sw.first->type_name("RULE")->expected(1)->allow_extra_args(false)->multi_option_policy(
+            CLI::MultiOptionPolicy::TakeAll);
     check->add_option("--explain", explain, "describe RULE and exit")->type_name("RULE");
     check->add_option("--platform", c.platform, "the steps the device offers (platform --from-sysfs writes one)")
         ->type_name("FILE");

@@ -1,13 +1,13 @@
 #include "file_io.h"
 
 #include <CamCipher.h>
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/random.h>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
@@ -350,8 +350,8 @@ bool RewriteInput(const std::string& path, const std::string& text, std::string*
         *why = "cannot write " + path + ": " + Errno(errno);
         return false;
     }
-    const bool read =
-        std::any_of(g_inputs.begin(), g_inputs.end(), [&](const Identity& in) { return in.dev == st.st_dev && in.ino == st.st_ino; });
+    const bool read = std::any_of(g_inputs.begin(), g_inputs.end(),
+                                  [&](const Identity& in) { return in.dev == st.st_dev && in.ino == st.st_ino; });
     if (!read) {
         *why = "refusing to write " + path + ": it is not an input of this run";
         return false;
