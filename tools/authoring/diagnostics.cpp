@@ -54,7 +54,7 @@ std::string RenderFinding(const Finding& f, std::string_view text, const SourceM
                 ++column;
             }
             if (column <= f.column) marks += std::string(static_cast<size_t>(f.column - column), ' ') + "^";
-            const size_t lead = marks.find_first_of("^");
+            const size_t lead = marks.find('^');
             out += gutter + "| " + marks.substr(0, lead) + paint(kCaretColor, marks.substr(lead)) + "\n";
         }
     }

@@ -60,7 +60,7 @@ std::string Nearest(const std::string& name, const std::vector<std::string>& can
 }
 
 std::string UniqueNearest(const std::string& name, const std::vector<std::string>& candidates) {
-    const std::string best = Nearest(name, candidates);
+    std::string best = Nearest(name, candidates);
     if (best.empty()) return best;
     const auto distance = [&](const std::string& c) {
         return Upper(name) == Upper(c) ? 0 : EditDistance(Upper(name), Upper(c));

@@ -67,6 +67,13 @@ bool Split(const std::string& text, std::string* name, std::string* value) {
     return true;
 }
 
+std::string Join(const std::string& folder, const std::string& name) {
+    std::string path = folder;
+    path += '/';
+    path += name;
+    return path;
+}
+
 struct Policy {
     std::string name;
     int64_t firstCpu = 0;
@@ -109,11 +116,11 @@ bool PlatformFromSysfs(const std::string& root, const SysfsMapping& mapping, Pla
     std::vector<Policy> policies;
     for (const std::string& n : names) {
         if (n.compare(0, sizeof kPolicy - 1, kPolicy) != 0) continue;
-        const std::string dir = cpufreq + "/" + n;
+        const std::string dir = Join(cpufreq, n);
         Policy p;
         p.name = n;
         std::vector<int64_t> cpus;
-        const std::string related = dir + (IsFile(dir + "/related_cpus") ? "/related_cpus" : "/affected_cpus");
+        const std::string related = Join(dir, IsFile(Join(dir, "related_cpus")) ? "related_cpus" : "affected_cpus");
         if (!ReadNumbers(related, &cpus, why)) return false;
         if (cpus.empty()) {
             *why = related + " names no CPU";
@@ -185,7 +192,7 @@ bool PlatformFromSysfs(const std::string& root, const SysfsMapping& mapping, Pla
             domain = "gpu";
         else if (d.find("ddr") != std::string::npos || d.find("dmc") != std::string::npos)
             domain = "ddr";
-        const std::string file = devfreq + "/" + d + "/available_frequencies";
+        const std::string file = Join(Join(devfreq, d), "available_frequencies");
         if (domain.empty() || domain == "none" || !IsFile(file)) continue;
         if (out->sections.count(domain)) {
             *why = "two devfreq devices are the " + domain + ": choose with --devfreq NAME=none";
@@ -204,7 +211,10 @@ bool PlatformFromSysfs(const std::string& root, const SysfsMapping& mapping, Pla
         o.lowest = o.steps.front();
         o.highest = o.steps.back();
         out->sections[domain] = o;
-        notes->push_back(domain + ": devfreq " + d);
+        std::string note = domain;
+        note += ": devfreq ";
+        note += d;
+        notes->push_back(note);
     }
     return true;
 }

@@ -90,6 +90,7 @@ void PrintSummary(const Snapshot& s) {
 void PrintFindings(const std::vector<CheckedInput>& inputs, const std::vector<Finding>& findings, int status,
                    const ReportStyle& style) {
     std::vector<CheckedFile> files;
+    files.reserve(inputs.size());
     for (const CheckedInput& in : inputs) files.push_back(in.info);
     if (style.format == "json") {
         std::printf("%s\n", JsonText(CheckJson(files, findings, status), 2).c_str());
