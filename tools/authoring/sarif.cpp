@@ -9,16 +9,8 @@ using nlohmann::json;
 
 namespace {
 
-const char* Level(Severity s) {
-    switch (s) {
-        case Severity::Error:
-            return "error";
-        case Severity::Warning:
-            return "warning";
-        default:
-            return "note";
-    }
-}
+// SARIF's levels are the catalogue's severity names.
+const char* Level(Severity s) { return SeverityName(s); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "check_report.h"
 #include "cipher.h"
+#include "commands.h"
 #include "diagnostics.h"
 #include "file_io.h"
 #include "fixes.h"
@@ -19,17 +20,6 @@
 
 namespace camsched_tools {
 namespace {
-
-int Trouble(const std::string& why) {
-    std::fprintf(stderr, "camsched-config: %s\n", why.c_str());
-    return 2;
-}
-
-Secret Bytes(const std::string& text) {
-    Secret s;
-    s.Assign(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    return s;
-}
 
 class Checker {
 public:
@@ -83,7 +73,7 @@ private:
 // --fix should.
 bool WriteFixed(const CheckOptions& o, const std::string& path, const CheckedInput& in, const std::string& fixed,
                 std::string* why) {
-    Secret plain = Bytes(fixed);
+    Secret plain = SecretText(fixed);
     Secret image;
     if (in.snapshot.sealed && !Seal(DisplayName(path), plain, &image, why)) return false;
     const Secret& bytes = in.snapshot.sealed ? image : plain;
@@ -161,7 +151,7 @@ int RunCheck(const CheckOptions& o) {
                 // What is left is reported, as the fixed file now stands.
                 found.clear();
                 in = CheckedInput();
-                if (!checker.Check(Bytes(fixed), file, &in, &found, &why)) {
+                if (!checker.Check(SecretText(fixed), file, &in, &found, &why)) {
                     Trouble(why);
                     trouble = true;
                     continue;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cipher.h"
+#include "commands.h"
 #include "diff.h"
 #include "file_io.h"
 #include "layout.h"
@@ -12,23 +13,12 @@
 namespace camsched_tools {
 namespace {
 
-int Trouble(const std::string& why) {
-    std::fprintf(stderr, "camsched-config: %s\n", why.c_str());
-    return 2;
-}
-
-Secret Bytes(const std::string& text) {
-    Secret s;
-    s.Assign(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    return s;
-}
-
 // Whether the loader reads both texts the same; the layout promises it, and
 // a file is never written when it would not hold.
 bool LoadsTheSame(const Snapshot& before, const std::string& after, const std::string& file) {
     Snapshot s;
     std::string why;
-    if (!TakeSnapshot(Bytes(after), file, &s, &why)) return false;
+    if (!TakeSnapshot(SecretText(after), file, &s, &why)) return false;
     if (s.loaded != before.loaded) return false;
     return !before.loaded || DiffSnapshots(before, s).empty();
 }
@@ -55,7 +45,7 @@ int FormatOne(const FmtOptions& o, const std::string& path) {
     const std::string target = !o.output.empty() ? o.output : path == "-" ? std::string("-") : path;
     if (same && target == path) return 0;
     Secret image;
-    if (before.sealed && !Seal(file, Bytes(canonical), &image, &why))
+    if (before.sealed && !Seal(file, SecretText(canonical), &image, &why))
         return Trouble("cannot encrypt " + file + ": " + why);
     const std::string bytes =
         before.sealed ? std::string(reinterpret_cast<const char*>(image.data()), image.size()) : canonical;
