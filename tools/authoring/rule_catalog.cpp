@@ -100,7 +100,7 @@ const std::vector<RuleInfo>& Rules() {
         // Names the library does not have.
         {"unreachable", E, true, "a scene name no camera scene requests",
          "An entry is used only if a request looks its name up: a configured scene's name, a thirdPartyApp:: name, "
-         "a vantoa or pelmira name, or defaultSceneModeHint.",
+         "a vantoa or pelmira name, or the default scene's fall-back entry.",
          "<scence name=\"backNormalPreveiw\" enable=\"true\">"},
         {"unknown-tag", E, true, "a tag the vocabulary does not have: the setting is skipped",
          "Setting names are looked up case-sensitively in the library's tag table; an unknown one is skipped.",
@@ -131,9 +131,9 @@ const std::vector<RuleInfo>& Rules() {
          "Without a debug temperature every request is mapped as temperature 0; without a row for it every request "
          "logs an error and uses the built-in table.",
          "<temperature_level_0>1</temperature_level_0>"},
-        {"default-coverage", W, true, "levels without a usable defaultSceneModeHint entry",
+        {"default-coverage", W, true, "levels without a usable fall-back entry of the default scene",
          "A scene without its own entry at such a level is refused.",
-         "defaultSceneModeHint configured from level 1 only"},
+         "the default scene configured from level 1 only"},
         // The device's own steps (--platform).
         {"platform-step", W, true, "a floor or ceiling that is not a step the hardware offers",
          "The hardware runs at its offered steps only; a value between two of them is rounded by the driver.",
