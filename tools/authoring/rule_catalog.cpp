@@ -132,8 +132,7 @@ const std::vector<RuleInfo>& Rules() {
          "logs an error and uses the built-in table.",
          "<temperature_level_0>1</temperature_level_0>"},
         {"default-coverage", W, true, "levels without a usable fall-back entry of the default scene",
-         "A scene without its own entry at such a level is refused.",
-         "the default scene configured from level 1 only"},
+         "A scene without its own entry at such a level is refused.", "the default scene configured from level 1 only"},
         // The device's own steps (--platform).
         {"platform-step", W, true, "a floor or ceiling that is not a step the hardware offers",
          "The hardware runs at its offered steps only; a value between two of them is rounded by the driver.",
