@@ -284,7 +284,7 @@ TEST(ConfigSarif, ValidatesWithTheMultitoolAndReadsBackAsTheText) {
     EXPECT_EQ(sarif.status, text.status);
     const std::string log = dir.Write("faulty.sarif", sarif.out);
     const std::string report = dir.path() + "/validation.sarif";
-    const Result v = RunTool({kMultitool, "validate", log, "-o", report, "--log", "ForceOverwrite"});
+    const Result v = RunHostProgram({kMultitool, "validate", log, "-o", report, "--log", "ForceOverwrite"});
     ASSERT_EQ(v.status, 0) << v.out << v.err;
     const json validation = json::parse(ReadText(report), nullptr, false);
     ASSERT_FALSE(validation.is_discarded());
