@@ -82,6 +82,26 @@ TEST(HostFieldLog, BecomesATimelineAndAScenarioThatPassesOnTheDesk) {
     EXPECT_GE(std::stoi(checked[1]), 25);
 }
 
+// The service's refusals replay with its answers in order: a code the log
+// gives, a stand-in for one it does not, acceptances ahead of a refusal of a
+// later request of the same call; and what the log implies (an uninit before
+// a refusal as not initialised) is written with its reason.
+TEST(HostFieldLog, RefusalsReplayWithTheServicesAnswers) {
+    Scratch dir;
+    const std::string scenario = dir.path() + "/refusals.txt";
+    const Result r = Log({"--check", "--to-scenario", scenario, kFixtures + "/refusals.log"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = ReadText(scenario);
+    EXPECT_NE(text.find("accept\naccept\nrefuse 9\nescape 128\nexpect result false\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("its code is not in the log, 1 stands for it\nrefuse 1\ndisable backVideo30FPS\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("so the host called uninit\nuninit\n"), std::string::npos) << text;
+    const Result desk = Host({"--check", scenario});
+    EXPECT_EQ(desk.status, 0) << desk.out << text;
+    EXPECT_NE(desk.out.find(", 0 failed"), std::string::npos) << desk.out;
+}
+
 // A changed configuration: every request it changes is named, and no other.
 TEST(HostFieldLog, WhatIfNamesEveryChangedRequestAndNoOther) {
     Scratch dir;

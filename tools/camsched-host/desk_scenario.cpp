@@ -67,6 +67,7 @@ private:
     bool m_started = false;
     bool m_applied = false;
     std::string m_appliedScene;
+    std::string m_lastEnabled;                   // the key of the last configured scene enabled
     std::map<std::string, std::string> m_props;  // what the desk's properties are set to
 };
 
@@ -171,7 +172,7 @@ void Writer::Call(const FieldCall& c, size_t index, bool expectations, std::map<
     switch (c.what) {
         case StepKind::Init:
             if (m_initialised) {
-                notes.push_back("not in the log: a new load means the host called uninit before it");
+                Comment("not in the log: a new load means the host called uninit before it");
                 Line("uninit");
             }
             line = "init";
@@ -186,7 +187,7 @@ void Writer::Call(const FieldCall& c, size_t index, bool expectations, std::map<
             if (c.eitherEnableOrDisable) {
                 notes.push_back("the log does not tell enable from disable here; either is refused alike");
                 if (c.result == "-1" && m_initialised && !c.sceneKnown) {
-                    notes.push_back("not in the log: the library was not initialised, so the host called uninit");
+                    Comment("not in the log: the library was not initialised, so the host called uninit");
                     Line("uninit");
                     m_initialised = false;
                 }
@@ -198,9 +199,11 @@ void Writer::Call(const FieldCall& c, size_t index, bool expectations, std::map<
                     scene = 0;
                     notes.push_back("nor the scene: openCamera stands for it");
                 } else {
-                    // Any configured scene is looked up (or released) alike once its name is known.
-                    SceneByName(c.key.empty() ? ZrVeloSched::kDefaultSceneModeHint : c.key.substr(0, c.key.find(':')),
-                                &scene);
+                    // Any configured scene releases alike, and a forced name is looked up whatever the
+                    // host's scene: the last one enabled stands for it, so the desk draws no other warning.
+                    const std::string key = !c.key.empty() && enable ? c.key : m_lastEnabled;
+                    if (key.empty() || !SceneByName(key.substr(0, key.find(':')), &scene))
+                        SceneByName(ZrVeloSched::kDefaultSceneModeHint, &scene);
                     notes.push_back("the host's scene is not in the log; " + SceneWord(scene) + " stands for it");
                 }
             }
@@ -226,6 +229,7 @@ void Writer::Call(const FieldCall& c, size_t index, bool expectations, std::map<
     Refusals(c);
     Line(line);
     if (c.what == StepKind::Init) m_initialised = c.result == "0";
+    if (c.what == StepKind::Enable && !c.eitherEnableOrDisable && c.sceneKnown && !c.key.empty()) m_lastEnabled = c.key;
     if (calls) (*calls)[m_line] = index;
     if (expectations) Expectations(c);
 }
