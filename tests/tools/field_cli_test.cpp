@@ -64,6 +64,10 @@ TEST(HostFieldLog, BecomesATimelineAndAScenarioThatPassesOnTheDesk) {
     EXPECT_NE(picture.find("device time (the device's local clock, 12-31 to 01-01)"), std::string::npos);
     EXPECT_EQ(Count(picture, "<rect class=\"slice\" data-scene=\"backVideo4K60FPS\""), 1u);
     EXPECT_EQ(Count(picture, "class=\"mark escape\""), 2u);
+    // What the log does not tell is marked, not drawn as known.
+    EXPECT_NE(picture.find("class=\"mark not-in-log\""), std::string::npos);
+    EXPECT_NE(picture.find("<title>what was applied before the log began</title>"), std::string::npos);
+    EXPECT_NE(picture.find(">not in the log</text>"), std::string::npos);
     ASSERT_EQ(Render(svg, png), 0);
     unsigned width = 0, height = 0;
     ASSERT_TRUE(PngSize(png, &width, &height));
@@ -133,6 +137,15 @@ TEST(HostFieldLog, WhatIfNamesEveryChangedRequestAndNoOther) {
     EXPECT_EQ(changed, (std::set<std::string>{"VELO_TAG_DDR_MIN 2736 MHz", "VELO_TAG_B_CPU_MAX 2.32 GHz"}));
     EXPECT_EQ(doc["changes"][1]["level"]["before"], 5);
     EXPECT_EQ(doc["changes"][1]["entryLevel"]["before"], 4);
+
+    // The timeline draws both runs, the replay below the device's on one axis.
+    const std::string svg = dir.path() + "/both.svg";
+    ASSERT_EQ(Log({"--config", kConfig, "--check", "--what-if", other, "--timeline", svg, kHot}).status, 1);
+    const std::string both = ReadText(svg);
+    EXPECT_EQ(Count(both, "<g class=\"axis\">"), 2u);
+    EXPECT_NE(both.find("replayed against " + other), std::string::npos);
+    EXPECT_EQ(Count(both, "<rect class=\"slice\" data-scene=\"backVideo4K60FPS\""), 2u);
+    EXPECT_EQ(Render(svg, dir.path() + "/both.png"), 0);
 
     // The same configuration changes nothing.
     const Result same = Log({"--config", kConfig, "--check", "--what-if", kConfig, kHot});

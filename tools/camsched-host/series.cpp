@@ -14,6 +14,11 @@ Series BuildSeries(const Session& session) {
     Event step;
     for (const Event& e : session.Events()) {
         if (e.timeMs > s.endMs) s.endMs = e.timeMs;
+        // What a device's log does not tell is marked where it was missed, never filled in.
+        if (e.kind == EventKind::Start && !e.known)
+            s.marks.push_back(Mark{Mark::NotInLog, e.timeMs, e.line, "what was applied before the log began"});
+        else if (!e.unknown.empty() && e.kind != EventKind::Log)
+            s.marks.push_back(Mark{Mark::NotInLog, e.timeMs, e.line, e.unknown});
         switch (e.kind) {
             case EventKind::Step:
                 step = e;

@@ -26,7 +26,7 @@ struct Slice {
 };
 
 struct Mark {
-    enum Kind { Refusal, Escape, LevelChange, Warning } kind = Refusal;
+    enum Kind { Refusal, Escape, LevelChange, Warning, NotInLog } kind = Refusal;
     uint64_t timeMs = 0;
     int line = 0;
     std::string text;

@@ -197,8 +197,8 @@ std::string Panels(const Session& session, const Series& s, uint64_t endMs, doub
     const double plotBottom = y;
 
     // Marks across every panel.
-    static const char* const markClass[] = {"refusal", "escape", "level-change", "warning"};
-    static const char* const markColour[] = {"#d62728", "#1f77b4", "#9467bd", "#ff7f0e"};
+    static const char* const markClass[] = {"refusal", "escape", "level-change", "warning", "not-in-log"};
+    static const char* const markColour[] = {"#d62728", "#1f77b4", "#9467bd", "#ff7f0e", "#7f7f7f"};
     for (const Mark& m : s.marks) {
         if (m.kind == Mark::LevelChange) continue;
         const double x = c.X(m.timeMs);
@@ -233,9 +233,11 @@ std::string Panels(const Session& session, const Series& s, uint64_t endMs, doub
     // Legend of the marks.
     y += 56;
     double lx = kLeft;
-    const char* const legend[] = {"refusal by the Velo service", "escape", nullptr, "order warning"};
-    for (int k = 0; k < 4; ++k) {
-        if (!legend[k]) continue;
+    const char* const legend[] = {"refusal by the Velo service", "escape", nullptr, "order warning", "not in the log"};
+    const bool anyNotInLog =
+        std::any_of(s.marks.begin(), s.marks.end(), [](const Mark& m) { return m.kind == Mark::NotInLog; });
+    for (int k = 0; k < 5; ++k) {
+        if (!legend[k] || (k == Mark::NotInLog && !anyNotInLog)) continue;
         b += "<line x1=\"" + Num(lx) + "\" x2=\"" + Num(lx + 16) + "\" y1=\"" + Num(y - 4) + "\" y2=\"" + Num(y - 4) +
              "\" stroke=\"" + markColour[k] + "\" stroke-width=\"2\"/><text x=\"" + Num(lx + 22) + "\" y=\"" + Num(y) +
              "\" class=\"legend\">" + legend[k] + "</text>\n";
