@@ -20,6 +20,8 @@ enum class EventKind {
     UseSwitch,    // the use switch read after an init
     Warning,      // the host broke the order a camera host keeps
     IdleEscapes,  // periodic escapes that did nothing, counted rather than kept
+    Service,      // the Velo service went down, came up, turned slow or got refusals to make
+    Temperature,  // the host forced a temperature
     End,          // the scenario ran to its end
 };
 
@@ -27,7 +29,8 @@ struct Event {
     EventKind kind = EventKind::Step;
     uint64_t timeMs = 0;
     int line = 0;
-    size_t step = 0;  // index of the scenario step it belongs to
+    size_t step = 0;     // index of the scenario step it belongs to
+    std::string thread;  // the named host thread it happened on; empty: the scenario's own
 
     // Step
     StepKind what = StepKind::Init;  // what the step does; Escape for a periodic one
@@ -43,11 +46,19 @@ struct Event {
     int priority = 0;
     std::string tag;
 
-    VeloCall call;  // Velo
+    VeloCall call;           // Velo
+    uint32_t latencyMs = 0;  // Velo: how long the service took; Service: each call's time from now on
 
     // Result
     std::string result;  // "0", "-1", "true", "done"
     int value = 0;
+    // Result of a call that takes the library's lock: when it was made, how
+    // long it waited for the lock and how long it held it.
+    bool locking = false;
+    uint64_t calledMs = 0, lockWaitMs = 0, lockHeldMs = 0;
+
+    bool down = false;        // Service: the service is down from now on
+    int32_t temperature = 0;  // Temperature
 
     int level = -1, correction = -1;  // Level
     bool use = false;                 // UseSwitch

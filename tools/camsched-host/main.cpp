@@ -212,9 +212,10 @@ int Run(int argc, char** argv) {
         return kTrouble;
     }
     if (!o.properties.empty()) setenv("CAMSCHED_PROPERTY_FILE", o.properties.c_str(), 1);
-    ScenarioError err;
-    if (!ParseScenario(text.text(), &session.steps, &err)) {
-        std::fprintf(stderr, "camsched-host: %s:%d: %s\n", session.label.c_str(), err.line, err.message.c_str());
+    std::vector<ScenarioError> errors;
+    if (!ParseScenario(text.text(), &session.steps, &errors)) {
+        for (const ScenarioError& err : errors)
+            std::fprintf(stderr, "camsched-host: %s:%d: %s\n", session.label.c_str(), err.line, err.message.c_str());
         return kTrouble;
     }
 

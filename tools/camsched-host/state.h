@@ -7,10 +7,21 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "event.h"
 
 namespace camsched_tools {
+
+// A configuration as it stayed applied: from its accepted request to the
+// accepted release or request that ended it (still applied: open).
+struct AppliedSpan {
+    std::string scene;
+    int level = -1, correction = -1;
+    uint64_t fromMs = 0, toMs = 0;
+    bool open = true;
+    int line = 0;
+};
 
 struct SessionState {
     bool initialised = false;
@@ -40,6 +51,17 @@ struct SessionState {
     int lastRefusalLine = 0;
 
     size_t sent = 0, refusedCount = 0, events = 0, configurations = 0, releases = 0;
+    std::vector<AppliedSpan> appliedHistory;
+
+    bool serviceDown = false;
+    uint32_t serviceSlowMs = 0;
+    size_t downRefusals = 0;  // calls the service refused while down
+    int32_t temperature = -1;  // forced by the host; -1: none
+
+    // Time the host's calls spent waiting for the service's answers, and for
+    // and under the library's lock; calls that found the lock taken.
+    uint64_t serviceWaitMs = 0, lockWaitMs = 0, lockHeldMs = 0;
+    size_t lockedCalls = 0, contended = 0;
 
     uint64_t timeMs = 0;            // of the last event
     size_t unexpectedWarnings = 0;  // order warnings no expectation allowed
@@ -49,8 +71,11 @@ struct SessionState {
 
     void Apply(const Event& e);
 
+    // The step the events of a thread belong to ("" the scenario's own).
+    const Event& StepOf(const std::string& thread) const;
+
 private:
-    Event m_step;  // the step the coming events belong to
+    std::map<std::string, Event> m_steps;
 };
 
 }  // namespace camsched_tools
