@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of the named groups; every script calls it
-# for the groups it needs. Idempotent; needs root (or sudo).
+# Installs the Debian packages of the named groups, and the npm packages of
+# the tests into the build tree (build/npm, never globally); every script
+# calls it for the groups it needs. Idempotent; needs root (or sudo).
 #
 #   scripts/install-deps.sh [group...]   default: base
 #
-#   base     compilers, CMake, the library's and the tests' dependencies
+#   base     compilers, CMake, the library's and the tests' dependencies, and
+#            the readers others wrote that the tests read reports back with:
+#            python3-junitparser (JUnit) and npm's tap-parser (TAP)
 #   bench    Google Benchmark, stb and {fmt} (the benchmarks' peers)
 #   leaks    valgrind, for leaks.sh where LeakSanitizer cannot run
 #   aarch64  the cross compiler, qemu-user and the arm64 -dev packages
@@ -12,12 +15,21 @@
 #   lint     clang-format and clang-tidy
 #   all      every group
 set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+NPM_DIR="$ROOT/build/npm"
+
+# npm packages per group, at versions the machine's Node.js runs.
+npm_packages() {
+  case "$1" in
+    base) echo tap-parser@18.3.4 ;;
+  esac
+}
 
 group_packages() {
   case "$1" in
     base) echo build-essential cmake pkg-config clang lld llvm libclang-rt-14-dev binutils \
                 libtinyxml2-dev android-liblog-dev libssl-dev googletest libgtest-dev libgmock-dev \
-                libcli11-dev nlohmann-json3-dev librsvg2-bin libpng-dev libxml2-utils ;;
+                libcli11-dev nlohmann-json3-dev librsvg2-bin libpng-dev libxml2-utils python3-junitparser ;;
     bench) echo libbenchmark-dev libstb-dev libfmt-dev ;;
     leaks) echo valgrind ;;
     aarch64) echo g++-aarch64-linux-gnu qemu-user \
@@ -34,17 +46,33 @@ GROUPS_WANTED=("$@")
 if [ "${GROUPS_WANTED[*]}" = all ]; then GROUPS_WANTED=(base bench leaks aarch64 libcxx lint); fi
 
 PKGS=()
+NPM_PKGS=()
 for g in "${GROUPS_WANTED[@]}"; do
   list=$(group_packages "$g") || exit 2
   read -r -a more <<<"$list"
   PKGS+=("${more[@]}")
+  read -r -a more <<<"$(npm_packages "$g")"
+  NPM_PKGS+=("${more[@]}")
 done
+# Node.js and npm from Debian only where the machine has none of its own.
+if [ ${#NPM_PKGS[@]} -gt 0 ] && ! command -v npm >/dev/null 2>&1; then PKGS+=(nodejs npm); fi
+
+install_npm() {
+  [ ${#NPM_PKGS[@]} -gt 0 ] || return 0
+  local missing_npm=()
+  for p in "${NPM_PKGS[@]}"; do
+    [ -f "$NPM_DIR/node_modules/${p%@*}/package.json" ] || missing_npm+=("$p")
+  done
+  [ ${#missing_npm[@]} -gt 0 ] || return 0
+  mkdir -p "$NPM_DIR"
+  npm install --prefix "$NPM_DIR" --no-save --no-audit --no-fund --loglevel=error "${missing_npm[@]}"
+}
 
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
+if [ ${#missing[@]} -eq 0 ]; then install_npm; exit 0; fi
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
@@ -57,3 +85,4 @@ for p in "${missing[@]}"; do
 done
 $SUDO apt-get update
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "${missing[@]}"
+install_npm
