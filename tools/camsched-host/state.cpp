@@ -103,8 +103,11 @@ void SessionState::Apply(const Event& e) {
             if (!e.allowed) ++unexpectedWarnings;
             if (e.warning == kEscapeWithoutScene) escapeWarned = true;
             break;
-        case EventKind::Log:
         case EventKind::IdleEscapes:
+            // Escapes that did nothing still took the lock, for no time.
+            lockedCalls += e.count;
+            break;
+        case EventKind::Log:
         case EventKind::End:
             break;
     }
