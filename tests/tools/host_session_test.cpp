@@ -473,6 +473,71 @@ TEST(HostTimeline, RendersTheExampleSession) {
 #endif
 }
 
+// The axes of the example and of an hour of heat: round ticks with the
+// lane's unit, every thermal level labelled, the applied configuration in a
+// lane of its own, tooltips with value and time.
+TEST(HostTimeline, HasRoundTicksInUnitsEveryLevelAndTheAppliedConfiguration) {
+    struct Case {
+        std::string scenario;
+        std::set<std::string> cpuTicks;
+        size_t applied;
+        const char* timeAxis;
+    };
+    const Case cases[] = {
+        {kSession, {"0 GHz", "1 GHz", "2 GHz", "3 GHz"}, 2, "time (s)"},
+        {kExamples + "/scenarios/thermal-ramp.txt", {"0 GHz", "1 GHz", "2 GHz", "3 GHz"}, 6, "time (min)"},
+    };
+    for (const Case& c : cases) {
+        Scratch dir;
+        const std::string svgPath = dir.path() + "/t.svg";
+        const Result r = Host({"--check", "--timeline", svgPath, c.scenario});
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string svg = ReadText(svgPath);
+        auto panel = [&svg](const std::string& name) {
+            const size_t at = svg.find("<g class=\"panel\" data-panel=\"" + name + "\">");
+            EXPECT_NE(at, std::string::npos) << name;
+            return at == std::string::npos ? std::string() : svg.substr(at, svg.find("</g>", at) - at);
+        };
+        auto texts = [](const std::string& part, const std::string& cls) {
+            std::set<std::string> found;
+            const std::regex text("<text [^>]*class=\"" + cls + "\"[^>]*>([^<]*)</text>");
+            for (auto it = std::sregex_iterator(part.begin(), part.end(), text); it != std::sregex_iterator(); ++it)
+                found.insert((*it)[1]);
+            return found;
+        };
+        EXPECT_EQ(texts(panel("CPU cluster floors and ceilings (GHz)"), "tick"), c.cpuTicks) << c.scenario;
+        EXPECT_EQ(texts(panel("DDR (MHz)"), "tick").count("1000 MHz"), 1u) << c.scenario;
+        EXPECT_EQ(texts(panel("thermal level"), "tick level-label"),
+                  (std::set<std::string>{"0", "1", "2", "3", "4", "5", "6", "7"}))
+            << c.scenario;
+        const std::string applied = panel("applied configuration");
+        size_t spans = 0;
+        for (size_t at = applied.find("<rect class=\"applied\""); at != std::string::npos;
+             at = applied.find("<rect class=\"applied\"", at + 1))
+            ++spans;
+        EXPECT_EQ(spans, c.applied) << c.scenario;
+        EXPECT_NE(applied.find("data-applied=\"backVideo30FPS (entry of level 3)\""), std::string::npos);
+        EXPECT_NE(svg.find(c.timeAxis), std::string::npos) << c.scenario;
+        EXPECT_TRUE(std::regex_search(svg, std::regex(R"(<title>VELO_TAG_B_CPU_MAX: 2\.84 GHz at 0\.500 s</title>)")) ||
+                    std::regex_search(svg, std::regex(R"(<title>VELO_TAG_B_CPU_MAX: 2\.84 GHz at 0\.000 s</title>)")))
+            << c.scenario;
+        EXPECT_EQ(Render(svgPath, dir.path() + "/t.png"), 0) << c.scenario;
+    }
+}
+
+// An order warning the scenario expected is drawn apart from one it did not.
+TEST(HostTimeline, AnExpectedWarningIsDrawnApart) {
+    Scratch dir;
+    const std::string svgPath = dir.path() + "/w.svg";
+    Host({"--check", "--timeline", svgPath, "-"},
+         "init\nenable backVideo30FPS\nenable backNormalPreview\nexpect warning enable-while-applied\nuninit\n");
+    const std::string svg = ReadText(svgPath);
+    EXPECT_NE(svg.find("class=\"mark warning expected\""), std::string::npos);
+    EXPECT_NE(svg.find("class=\"mark warning\""), std::string::npos);
+    EXPECT_NE(svg.find("data-mark=\"warning expected\""), std::string::npos);
+    EXPECT_NE(svg.find("data-mark=\"warning\""), std::string::npos);
+}
+
 TEST(HostTimeline, AnEmptySessionStillRenders) {
     Scratch dir;
     const std::string svgPath = dir.path() + "/e.svg", pngPath = dir.path() + "/e.png";
