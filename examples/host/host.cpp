@@ -50,7 +50,8 @@ bool RouteLibraryLog() {
     void* liblog = dlopen("liblog.so.0", RTLD_NOW | RTLD_NOLOAD);
     if (liblog == nullptr) liblog = dlopen("liblog.so", RTLD_NOW | RTLD_NOLOAD);
     if (liblog == nullptr) return false;
-    const auto setLogger = reinterpret_cast<decltype(&__android_log_set_logger)>(dlsym(liblog, "__android_log_set_logger"));
+    const auto setLogger =
+        reinterpret_cast<decltype(&__android_log_set_logger)>(dlsym(liblog, "__android_log_set_logger"));
     if (setLogger != nullptr) setLogger(g_logFile != nullptr ? LogToFile : DropLog);
     dlclose(liblog);
     return setLogger != nullptr;

@@ -182,8 +182,8 @@ TEST_F(VeloClientTest, RefusalRulesTakeTheCallsTheyMatchAfterTheQueue) {
 // slow: the latency is reported, and spent only when asked to sleep.
 TEST_F(VeloClientTest, ADownServiceRefusesEverythingAndASlowOneReportsItsLatency) {
     unsigned latency = 99;
-    veloHostSetObserver(
-        [](void* user, const VeloHostCall* call) { *static_cast<unsigned*>(user) = call->latencyMs; }, &latency);
+    veloHostSetObserver([](void* user, const VeloHostCall* call) { *static_cast<unsigned*>(user) = call->latencyMs; },
+                        &latency);
     veloHostQueueResult(5);
     veloHostSetLatency(40, 0);
     veloHostSetDown(1);
@@ -200,8 +200,8 @@ TEST_F(VeloClientTest, ADownServiceRefusesEverythingAndASlowOneReportsItsLatency
     EXPECT_EQ(veloEvent(4420, "", 1, args), 0);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
     veloHostReset();
-    veloHostSetObserver(
-        [](void* user, const VeloHostCall* call) { *static_cast<unsigned*>(user) = call->latencyMs; }, &latency);
+    veloHostSetObserver([](void* user, const VeloHostCall* call) { *static_cast<unsigned*>(user) = call->latencyMs; },
+                        &latency);
     EXPECT_EQ(veloEvent(4420, "", 1, args), 0);
     EXPECT_EQ(latency, 0u) << "reset ends the latency";
 }

@@ -159,8 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"ramp temperature 30 40 over 0", "ramp time '0' is not a number of milliseconds from 1"},
         BadLine{"ramp temperature 30 40 over 3600001", "ramp time '3600001'"},
         BadLine{"ramp temperature 30 40 for 10", "usage: ramp temperature FROM TO over"},
-        BadLine{"thread : init", "usage: thread NAME: LINE"},
-        BadLine{"thread camera init", "usage: thread NAME: LINE"},
+        BadLine{"thread : init", "usage: thread NAME: LINE"}, BadLine{"thread camera init", "usage: thread NAME: LINE"},
         BadLine{"thread camera: every 33 escape", "'every' cannot run on a thread of its own"},
         BadLine{"thread camera: init", "thread line with no 'join' after it to run it"},
         BadLine{"join", "'join' with no thread line before it to run"},
@@ -189,7 +188,8 @@ TEST(HostBench, QuietRunsNameTheWarningTheyPrint) {
                          "library releases nothing [uninit-while-applied]"),
               std::string::npos)
         << r.out;
-    const Result expected = Host({"--check", "-"}, "init\nenable backVideo30FPS\nuninit\nexpect warning uninit-while-applied\n");
+    const Result expected =
+        Host({"--check", "-"}, "init\nenable backVideo30FPS\nuninit\nexpect warning uninit-while-applied\n");
     EXPECT_EQ(expected.status, 0) << expected.out;
     EXPECT_EQ(expected.out.find("warning:"), std::string::npos) << expected.out;
 }
@@ -264,8 +264,9 @@ TEST_F(HostReports, JUnitReadsBackWithTheRunsCountsAndFailures) {
     EXPECT_EQ(doc[1]["failures"], 1);
     const nlohmann::json& failed = doc[1]["cases"][1];
     EXPECT_EQ(failed["name"], "line 3: expect velo config contains VELO_TAG_GPU_MIN=360");
-    EXPECT_EQ(failed["failure"],
-              "expected configuration containing VELO_TAG_GPU_MIN=360, came a request that differs in VELO_TAG_GPU_MIN");
+    EXPECT_EQ(
+        failed["failure"],
+        "expected configuration containing VELO_TAG_GPU_MIN=360, came a request that differs in VELO_TAG_GPU_MIN");
     EXPECT_TRUE(std::regex_search(failed["text"].get<std::string>(), std::regex(R"(! VELO_TAG_GPU_MIN +360 +350)")))
         << failed["text"];
     EXPECT_TRUE(doc[1]["cases"][2]["failure"].is_null());
@@ -299,8 +300,9 @@ TEST_F(HostReports, TapReadsBackWithTheRunsCountsAndFailures) {
     EXPECT_EQ(doc["ok"], false);
     ASSERT_EQ(doc["fails"].size(), 1u);
     EXPECT_EQ(doc["fails"][0]["name"], fail + " line 3: expect velo config contains VELO_TAG_GPU_MIN=360");
-    EXPECT_EQ(doc["fails"][0]["message"],
-              "expected configuration containing VELO_TAG_GPU_MIN=360, came a request that differs in VELO_TAG_GPU_MIN");
+    EXPECT_EQ(
+        doc["fails"][0]["message"],
+        "expected configuration containing VELO_TAG_GPU_MIN=360, came a request that differs in VELO_TAG_GPU_MIN");
     // The run's own failures went to standard error, out of TAP's way.
     EXPECT_NE(r.err.find(fail + ":3: expectation failed:"), std::string::npos) << r.err;
 }

@@ -289,9 +289,9 @@ struct Tracks {
     std::map<std::string, std::vector<std::pair<long long, int>>> counters;  // name: (ts, value)
     // cat: name, ts, dur
     std::map<std::string, std::vector<std::tuple<std::string, long long, long long>>> slices;
-    std::multiset<std::string> instants;        // cat: name
-    std::vector<nlohmann::json> all;            // every event
-    std::map<int, std::string> threads;         // tid: name
+    std::multiset<std::string> instants;  // cat: name
+    std::vector<nlohmann::json> all;      // every event
+    std::map<int, std::string> threads;   // tid: name
 };
 
 Tracks ReadTrace(const std::string& path) {
@@ -328,12 +328,11 @@ TEST(HostTrace, HoldsTheTracksTheExampleSessionRequested) {
     // unit; the duration entry has none.
     std::set<std::string> names;
     for (const auto& kv : t.counters) names.insert(kv.first);
-    EXPECT_EQ(names, (std::set<std::string>{"VELO_TAG_L_CPU_MIN (kHz)", "VELO_TAG_L_CPU_MAX (kHz)",
-                                            "VELO_TAG_M_CPU_MIN (kHz)", "VELO_TAG_M_CPU_MAX (kHz)",
-                                            "VELO_TAG_B_CPU_MIN (kHz)", "VELO_TAG_B_CPU_MAX (kHz)",
-                                            "VELO_TAG_GPU_MIN (MHz)", "VELO_TAG_DDR_MIN (MHz)",
-                                            "VELO_TAG_SCHED_UPMIGRATE (%)", "VELO_TAG_SCHED_DOWNMIGRATE (%)",
-                                            "thermal level", "forced temperature"}));
+    EXPECT_EQ(names,
+              (std::set<std::string>{"VELO_TAG_L_CPU_MIN (kHz)", "VELO_TAG_L_CPU_MAX (kHz)", "VELO_TAG_M_CPU_MIN (kHz)",
+                                     "VELO_TAG_M_CPU_MAX (kHz)", "VELO_TAG_B_CPU_MIN (kHz)", "VELO_TAG_B_CPU_MAX (kHz)",
+                                     "VELO_TAG_GPU_MIN (MHz)", "VELO_TAG_DDR_MIN (MHz)", "VELO_TAG_SCHED_UPMIGRATE (%)",
+                                     "VELO_TAG_SCHED_DOWNMIGRATE (%)", "thermal level", "forced temperature"}));
     // Level 0 at 0.5 s, the level-3 entry from the escape at 8.948 s, released at 14 s.
     using Track = std::vector<std::pair<long long, int>>;
     EXPECT_EQ(t.counters.at("VELO_TAG_L_CPU_MIN (kHz)"),
@@ -345,7 +344,8 @@ TEST(HostTrace, HoldsTheTracksTheExampleSessionRequested) {
 
     using Slices = std::vector<std::tuple<std::string, long long, long long>>;
     EXPECT_EQ(t.slices.at("scene"), (Slices{{"backVideo30FPS", 500000, 13500000}}));
-    EXPECT_EQ(t.slices.at("boost"), (Slices{{"CAMERA_OPEN (4420)", 0, 400000}, {"CAMERA_CLOSE (4421)", 14000000, 300000}}));
+    EXPECT_EQ(t.slices.at("boost"),
+              (Slices{{"CAMERA_OPEN (4420)", 0, 400000}, {"CAMERA_CLOSE (4421)", 14000000, 300000}}));
     EXPECT_EQ(t.slices.at("applied"), (Slices{{"backVideo30FPS (entry of level 0)", 500000, 8448000},
                                               {"backVideo30FPS (entry of level 3)", 8948000, 5052000}}));
     EXPECT_EQ(t.instants, (std::multiset<std::string>{"escape: escape 256 => true", "level: level 4"}));
@@ -361,7 +361,8 @@ TEST(HostTrace, HoldsTheTracksTheExampleSessionRequested) {
     std::map<int, std::vector<std::string>> flows;
     for (const auto& e : t.all) {
         if (!e.contains("bind_id")) continue;
-        const std::string way = std::string(e.value("flow_in", false) ? "in" : "") + (e.value("flow_out", false) ? "out" : "");
+        const std::string way =
+            std::string(e.value("flow_in", false) ? "in" : "") + (e.value("flow_out", false) ? "out" : "");
         flows[e["bind_id"].get<int>()].push_back(e["name"].get<std::string>() + " " + way + " @" +
                                                  std::to_string(e["ts"].get<long long>()));
     }

@@ -140,8 +140,8 @@ TEST_F(Installed, DlopenHostsBuildAgainstTheHeadersAlone) {
     const std::string dir = pc.out.substr(include + 2, pc.out.find(' ', include) - include - 2);
     EXPECT_TRUE(Exists(dir + "/schedVelo.h")) << pc.out;
     // The flags pkg-config gives build the same host.
-    const Result direct = RunHostProgram({"sh", "-c", "c++ -std=c++17 -o '" + project.path() + "/direct' '" +
-                                                          project.path() + "/main.cpp' " + pc.out});
+    const Result direct = RunHostProgram(
+        {"sh", "-c", "c++ -std=c++17 -o '" + project.path() + "/direct' '" + project.path() + "/main.cpp' " + pc.out});
     EXPECT_EQ(direct.status, 0) << direct.err;
 }
 

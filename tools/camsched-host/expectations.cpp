@@ -47,7 +47,8 @@ std::string SideBySide(const SettingList& expected, const SettingList& sent, boo
         if (!isWanted && isGot && !contains) mark = "+";
         if (*mark) *names += (names->empty() ? "" : ", ") + TagNameOrNumber(tag);
         std::snprintf(buf, sizeof buf, "    %-2s%-36s %12s %12s\n", mark, TagNameOrNumber(tag).c_str(),
-                      isWanted ? std::to_string(want[tag]).c_str() : "-", isGot ? std::to_string(got[tag]).c_str() : "-");
+                      isWanted ? std::to_string(want[tag]).c_str() : "-",
+                      isGot ? std::to_string(got[tag]).c_str() : "-");
         out += buf;
     }
     return out;
@@ -190,7 +191,10 @@ void ExpectationChecker::OnEvent(const Session& session, const Event& ev) {
     if (r.Passed()) return;
     ++m_failed;
     // A configuration is shown side by side below; its list is too long for one line.
-    const std::string expected = s.expect.kind == ExpectKind::VeloConfig ? s.expect.contains ? "a configuration containing these settings" : "this configuration" : r.expected;
+    const std::string expected =
+        s.expect.kind == ExpectKind::VeloConfig
+            ? s.expect.contains ? "a configuration containing these settings" : "this configuration"
+            : r.expected;
     std::fprintf(m_out, "%s:%d: expectation failed: expected %s, came %s\n%s", session.label.c_str(), s.line,
                  expected.c_str(), r.came.c_str(), r.detail.c_str());
 }

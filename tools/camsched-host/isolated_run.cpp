@@ -31,7 +31,8 @@ bool RunIsolated(const std::function<std::string()>& work, std::string* answer, 
         close(fds[0]);
         const std::string result = work();
         const bool flushed = std::fflush(stdout) == 0 && std::fflush(stderr) == 0;
-        const bool sent = flushed && WriteAll(fds[1], reinterpret_cast<const unsigned char*>(result.data()), result.size());
+        const bool sent =
+            flushed && WriteAll(fds[1], reinterpret_cast<const unsigned char*>(result.data()), result.size());
         close(fds[1]);
         _exit(sent ? 0 : 1);
     }

@@ -67,10 +67,14 @@ const std::string kFooter =
     "  refuse CODE                 the Velo service answers its next call with\n"
     "                              CODE (non-zero) instead of accepting it\n"
     "  service down | service up   from now on the service refuses every call with\n"
-    "                              " + std::to_string(VELO_HOST_SERVICE_DOWN) + ", or answers again\n"
+    "                              " +
+    std::to_string(VELO_HOST_SERVICE_DOWN) +
+    ", or answers again\n"
     "  service slow MS             each call takes MS to answer (0: at once)\n"
     "  service refuse next N [events|configs|releases] [code CODE]\n"
-    "                              refuse the next N such calls (code " + std::to_string(kDefaultRefusalCode) + ")\n"
+    "                              refuse the next N such calls (code " +
+    std::to_string(kDefaultRefusalCode) +
+    ")\n"
     "  temperature T               force temperature T (the debug properties)\n"
     "  ramp temperature FROM TO over MS [step MS]\n"
     "                              force a temperature moving from FROM to TO\n"
@@ -211,8 +215,7 @@ ScenarioReport RunScenario(const Options& o, const std::string& path, const Secr
         for (const ScenarioError& err : errors)
             std::fprintf(stderr, "camsched-host: %s:%d: %s\n", session.label.c_str(), err.line, err.message.c_str());
         report.trouble = std::to_string(errors.size()) + " bad line" + (errors.size() == 1 ? "" : "s") +
-                         ", the first at line " + std::to_string(errors.front().line) + ": " +
-                         errors.front().message;
+                         ", the first at line " + std::to_string(errors.front().line) + ": " + errors.front().message;
         return report;
     }
 
@@ -326,7 +329,8 @@ int Run(int argc, char** argv) {
     if (!o.key.empty()) setenv("CAMSCHED_KEY_FILE", o.key.c_str(), 1);
     const int onStdout = (o.trace == "-") + (o.timeline == "-") + (o.junit == "-") + (o.tap ? 1 : 0);
     if (onStdout > 1) {
-        std::fprintf(stderr, "camsched-host: only one of --trace, --timeline, --junit and --tap can go to standard output\n");
+        std::fprintf(stderr,
+                     "camsched-host: only one of --trace, --timeline, --junit and --tap can go to standard output\n");
         return kTrouble;
     }
     if (o.scenarios.size() > 1 && (!o.trace.empty() || !o.timeline.empty())) {
@@ -364,9 +368,9 @@ int Run(int argc, char** argv) {
         for (size_t i = 0; i < o.scenarios.size(); ++i) {
             std::string answer;
             ScenarioReport report;
-            const bool done = RunIsolated([&] { return ReportJson(RunScenario(o, o.scenarios[i], texts[i])); },
-                                          &answer, &why) &&
-                              ReportFromJson(answer, &report);
+            const bool done =
+                RunIsolated([&] { return ReportJson(RunScenario(o, o.scenarios[i], texts[i])); }, &answer, &why) &&
+                ReportFromJson(answer, &report);
             if (!done) {
                 report = ScenarioReport();
                 report.label = DisplayName(o.scenarios[i]);
@@ -387,7 +391,8 @@ int Run(int argc, char** argv) {
     if (reports.size() > 1 && !o.tap && o.junit != "-" && o.trace != "-" && o.timeline != "-") {
         std::string failed;
         for (const ScenarioReport& r : reports)
-            if (r.status != kOk) failed += (failed.empty() ? "" : ", ") + r.label + " (" + std::to_string(r.status) + ")";
+            if (r.status != kOk)
+                failed += (failed.empty() ? "" : ", ") + r.label + " (" + std::to_string(r.status) + ")";
         std::printf("\nscenarios: %zu run, %zu passed, %zu failed%s%s\n", reports.size(), passed,
                     reports.size() - passed, failed.empty() ? "" : ": ", failed.c_str());
     }

@@ -91,11 +91,8 @@ std::string ReportJson(const ScenarioReport& r) {
     json doc = {{"label", r.label},     {"status", r.status},     {"ran", r.ran},
                 {"trouble", r.trouble}, {"warnings", r.warnings}, {"expectations", json::array()}};
     for (const CheckedExpectation& e : r.expectations)
-        doc["expectations"].push_back({{"line", e.line},
-                                       {"text", e.text},
-                                       {"expected", e.expected},
-                                       {"came", e.came},
-                                       {"detail", e.detail}});
+        doc["expectations"].push_back(
+            {{"line", e.line}, {"text", e.text}, {"expected", e.expected}, {"came", e.came}, {"detail", e.detail}});
     return JsonText(doc, -1);
 }
 

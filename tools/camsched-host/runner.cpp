@@ -369,7 +369,8 @@ void Runner::ChangeService(HostThread& t, const Step& s) {
                               : "the Velo service answers at once";
             break;
         case ServiceChange::RefuseNext:
-            veloHostRefuseNext(s.count, s.code, &MatchFilter, const_cast<CallFilter*>(&kFilters[static_cast<int>(s.filter)]));
+            veloHostRefuseNext(s.count, s.code, &MatchFilter,
+                               const_cast<CallFilter*>(&kFilters[static_cast<int>(s.filter)]));
             e.text = "the Velo service refuses the next " + std::to_string(s.count) + " " + FilterName(s.filter) +
                      " with " + std::to_string(s.code);
             break;
@@ -456,8 +457,8 @@ bool Runner::RunStep(HostThread& t, size_t index) {
                 done = std::min<uint64_t>(done + s.rampStepMs, s.rampMs);
                 AdvanceTo(t, from + done, index);
                 const int64_t span = static_cast<int64_t>(s.rampTo) - s.temperature;
-                const int32_t now =
-                    static_cast<int32_t>(s.temperature + span * static_cast<int64_t>(done) / static_cast<int64_t>(s.rampMs));
+                const int32_t now = static_cast<int32_t>(s.temperature + span * static_cast<int64_t>(done) /
+                                                                             static_cast<int64_t>(s.rampMs));
                 if (now == last) continue;
                 last = now;
                 if (!SetProperty(t, ZrVeloSched::kPropertyTemperature, std::to_string(now))) return false;

@@ -25,23 +25,22 @@ constexpr uint64_t kMaxClockMs = 3600ull * 1000;  // one hour
 constexpr uint32_t kDefaultRampStepMs = 1000;
 constexpr char kDebugPrefix[] = "vendor.debug.camera.sched.";
 
-const std::vector<std::string> kCommands = {"init",  "uninit", "use",   "enable",  "disable",     "escape",
-                                            "setprop", "refuse", "sleep", "at",    "every",   "dump",
-                                            "expect", "service", "temperature", "ramp", "thread", "join"};
+const std::vector<std::string> kCommands = {"init",    "uninit",  "use",         "enable", "disable", "escape",
+                                            "setprop", "refuse",  "sleep",       "at",     "every",   "dump",
+                                            "expect",  "service", "temperature", "ramp",   "thread",  "join"};
 const std::vector<std::string> kExpectKinds = {"result", "velo", "level", "applied", "log", "warning"};
 const std::vector<std::string> kVeloKinds = {"config", "event", "release", "none"};
 const std::vector<std::string> kServiceChanges = {"down", "up", "slow", "refuse"};
 const std::vector<std::string> kFilters = {"events", "configs", "releases"};
 // The lines a named thread may run: calls of the entry table and what the
 // host and the service do meanwhile, not the scenario's clock or checks.
-const std::vector<std::string> kThreadCommands = {"init",    "uninit", "use",   "enable",  "disable",
-                                                  "escape",  "setprop", "refuse", "sleep", "service",
-                                                  "temperature"};
+const std::vector<std::string> kThreadCommands = {"init",    "uninit", "use",   "enable",  "disable",    "escape",
+                                                  "setprop", "refuse", "sleep", "service", "temperature"};
 
 const std::vector<std::string>& PropertyNames() {
     static const std::vector<std::string> names = {
-        ZrVeloSched::kPropertyDebugLog,  ZrVeloSched::kPropertyDebug,      ZrVeloSched::kPropertyLevel,
-        ZrVeloSched::kPropertyTemperature, ZrVeloSched::kPropertyIsPrint, ZrVeloSched::kPropertySceneMode,
+        ZrVeloSched::kPropertyDebugLog,     ZrVeloSched::kPropertyDebug,   ZrVeloSched::kPropertyLevel,
+        ZrVeloSched::kPropertyTemperature,  ZrVeloSched::kPropertyIsPrint, ZrVeloSched::kPropertySceneMode,
         ZrVeloSched::kPropertyThirdPartyApp};
     return names;
 }
@@ -302,10 +301,15 @@ private:
             step->code = kDefaultRefusalCode;
             size_t i = 4;
             if (i < w.size() && w[i] != "code") {
-                if (w[i] == "events") step->filter = CallFilter::Events;
-                else if (w[i] == "configs") step->filter = CallFilter::Configs;
-                else if (w[i] == "releases") step->filter = CallFilter::Releases;
-                else return Fail("calls '" + w[i] + "' are none of events, configs or releases" + DidYouMean(w[i], kFilters));
+                if (w[i] == "events")
+                    step->filter = CallFilter::Events;
+                else if (w[i] == "configs")
+                    step->filter = CallFilter::Configs;
+                else if (w[i] == "releases")
+                    step->filter = CallFilter::Releases;
+                else
+                    return Fail("calls '" + w[i] + "' are none of events, configs or releases" +
+                                DidYouMean(w[i], kFilters));
                 ++i;
             }
             if (i < w.size()) {
@@ -385,7 +389,8 @@ private:
                     int32_t id = 0;
                     if (eq == std::string::npos || !ParseTag(w[i].substr(0, eq), &id)) {
                         const std::string tag = w[i].substr(0, eq);
-                        bad += (bad.empty() ? "" : "; ") + ("'" + w[i] + "' is not TAG=VALUE with a tag name or number") +
+                        bad += (bad.empty() ? "" : "; ") +
+                               ("'" + w[i] + "' is not TAG=VALUE with a tag name or number") +
                                (eq == std::string::npos ? std::string() : DidYouMean(tag, TagNames()));
                         continue;
                     }
@@ -508,9 +513,9 @@ bool ParseScenario(std::string_view all, std::vector<Step>* steps, std::vector<S
         step.text = text;
         std::vector<std::string> words = Split(text);
         if (words[0] == "thread") {
-            const std::string name =
-                words.size() > 1 && !words[1].empty() && words[1].back() == ':' ? words[1].substr(0, words[1].size() - 1)
-                                                                                 : std::string();
+            const std::string name = words.size() > 1 && !words[1].empty() && words[1].back() == ':'
+                                         ? words[1].substr(0, words[1].size() - 1)
+                                         : std::string();
             if (words.size() < 3 || !ValidThreadName(name)) {
                 fail(line, "usage: thread NAME: LINE (NAME of letters, digits, '_' and '-')");
                 continue;
@@ -560,8 +565,7 @@ bool ParseScenario(std::string_view all, std::vector<Step>* steps, std::vector<S
         if (step.thread.empty() && step.kind != StepKind::Expect) lastAction = static_cast<int>(steps->size());
         steps->push_back(std::move(step));
     }
-    if (!pending.empty())
-        fail((*steps)[pending.front()].line, "thread line with no 'join' after it to run it");
+    if (!pending.empty()) fail((*steps)[pending.front()].line, "thread line with no 'join' after it to run it");
     return errors->empty();
 }
 

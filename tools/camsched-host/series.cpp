@@ -44,11 +44,11 @@ Series BuildSeries(const Session& session) {
     Series s;
     std::map<std::string, Slice> openScenes;
     std::map<int, Slice> openBoosts;
-    std::map<int32_t, int> current;     // tags set by the applied configuration
-    std::map<std::string, Event> steps;  // by thread
+    std::map<int32_t, int> current;          // tags set by the applied configuration
+    std::map<std::string, Event> steps;      // by thread
     std::map<std::string, int> pendingFlow;  // by thread: a flow its running call started
-    int flow = 0, nextFlow = 0;          // the applied configuration's flow
-    bool releasing = false;              // the first of a release pair went out
+    int flow = 0, nextFlow = 0;              // the applied configuration's flow
+    bool releasing = false;                  // the first of a release pair went out
     for (const Event& e : session.Events()) {
         if (e.timeMs > s.endMs) s.endMs = e.timeMs;
         if (!e.thread.empty() && std::find(s.threads.begin(), s.threads.end(), e.thread) == s.threads.end())

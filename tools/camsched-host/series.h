@@ -52,7 +52,7 @@ struct ServiceCall {
     VeloCall call;
     uint64_t startMs = 0, endMs = 0;
     int line = 0;
-    int flow = 0;        // the configuration it applied or released; 0: none
+    int flow = 0;          // the configuration it applied or released; 0: none
     bool flowEnd = false;  // it released that configuration
 };
 

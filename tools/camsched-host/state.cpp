@@ -93,8 +93,8 @@ void SessionState::Apply(const Event& e) {
                         appliedHistory.back().toMs = e.timeMs;
                         appliedHistory.back().open = false;
                     }
-                    appliedHistory.push_back(AppliedSpan{appliedScene, level, correction, e.timeMs, e.timeMs, true,
-                                                         e.line});
+                    appliedHistory.push_back(
+                        AppliedSpan{appliedScene, level, correction, e.timeMs, e.timeMs, true, e.line});
                 }
             }
             break;

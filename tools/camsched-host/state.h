@@ -55,7 +55,7 @@ struct SessionState {
 
     bool serviceDown = false;
     uint32_t serviceSlowMs = 0;
-    size_t downRefusals = 0;  // calls the service refused while down
+    size_t downRefusals = 0;   // calls the service refused while down
     int32_t temperature = -1;  // forced by the host; -1: none
 
     // Time the host's calls spent waiting for the service's answers, and for

@@ -38,8 +38,8 @@ void TextView::Flush() {
 void TextView::OnEvent(const Session& session, const Event& e) {
     if (m_options.quiet) {
         if (e.kind == EventKind::Warning && !e.allowed)
-            std::fprintf(m_options.warnings, "%s:%d: warning: %s [%s]\n", session.label.c_str(), e.line,
-                         e.text.c_str(), e.warning.c_str());
+            std::fprintf(m_options.warnings, "%s:%d: warning: %s [%s]\n", session.label.c_str(), e.line, e.text.c_str(),
+                         e.warning.c_str());
         return;
     }
     switch (e.kind) {

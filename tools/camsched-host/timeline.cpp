@@ -66,7 +66,8 @@ std::string StepPath(const Canvas& c, const std::vector<Point>& points, double t
         const double x = c.X(p.timeMs);
         if (on) d += " H" + Num(x);
         if (p.set) {
-            d += on ? " V" + Num(y(p.value)) : (d.empty() ? "" : " ") + std::string("M") + Num(x) + " " + Num(y(p.value));
+            d += on ? " V" + Num(y(p.value))
+                    : (d.empty() ? "" : " ") + std::string("M") + Num(x) + " " + Num(y(p.value));
             on = true;
         } else {
             on = false;
@@ -83,12 +84,11 @@ std::string StepTips(const Canvas& c, const std::vector<Point>& points, double t
     const double scale = static_cast<double>(std::max<int64_t>(maxValue, 1));
     for (const Point& p : points) {
         const double v = p.set ? std::min(std::max(static_cast<double>(p.value), 0.0), scale) : 0.0;
-        const std::string value = p.set ? FormatIn(unit, p.value) + (*unit.name ? std::string(" ") + unit.name : "")
-                                        : "released";
-        out += "<circle class=\"step\" cx=\"" + Num(c.X(p.timeMs)) + "\" cy=\"" + Num(top + height - height * v / scale) +
-               "\" r=\"4\" fill=\"#000000\" fill-opacity=\"0\"><title>" + XmlText(name + ": " + value + " at " +
-                                                                                   Seconds(p.timeMs)) +
-               "</title></circle>\n";
+        const std::string value =
+            p.set ? FormatIn(unit, p.value) + (*unit.name ? std::string(" ") + unit.name : "") : "released";
+        out += "<circle class=\"step\" cx=\"" + Num(c.X(p.timeMs)) + "\" cy=\"" +
+               Num(top + height - height * v / scale) + "\" r=\"4\" fill=\"#000000\" fill-opacity=\"0\"><title>" +
+               XmlText(name + ": " + value + " at " + Seconds(p.timeMs)) + "</title></circle>\n";
     }
     return out;
 }
@@ -164,7 +164,8 @@ std::string TimelineSvg(const Session& session) {
     std::map<std::string, const char*> appliedColour;
     for (const Slice& sl : s.applied) {
         if (!appliedColour.count(sl.name))
-            appliedColour[sl.name] = kAppliedColours[appliedColour.size() % (sizeof kAppliedColours / sizeof *kAppliedColours)];
+            appliedColour[sl.name] =
+                kAppliedColours[appliedColour.size() % (sizeof kAppliedColours / sizeof *kAppliedColours)];
         const double x0 = c.X(sl.startMs);
         const double w = std::max(2.0, c.X(sl.endMs) - x0);
         b += "<rect class=\"applied\" data-applied=\"" + XmlText(sl.name) + "\" x=\"" + Num(x0) + "\" y=\"" + Num(y) +
@@ -191,8 +192,9 @@ std::string TimelineSvg(const Session& session) {
         if (it == groups.end()) it = groups.insert(groups.end(), Group{kind.resource, kind.quantity, {}});
         it->tags.push_back(kv.first);
     }
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const Group& a, const Group& x) { return static_cast<int>(a.resource) < static_cast<int>(x.resource); });
+    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& x) {
+        return static_cast<int>(a.resource) < static_cast<int>(x.resource);
+    });
     int colour = 0;
     for (const Group& g : groups) {
         int64_t maxValue = 1;
@@ -281,12 +283,13 @@ std::string TimelineSvg(const Session& session) {
         b += "<line class=\"mark " + std::string(styles[style].cls) + "\" x1=\"" + Num(x) + "\" x2=\"" + Num(x) +
              "\" y1=\"" + Num(plotTop) + "\" y2=\"" + Num(plotBottom) + "\" stroke=\"" + styles[style].colour +
              "\" stroke-dasharray=\"" + styles[style].dash + "\"><title>" +
-             XmlText(what + " at " + Seconds(m.timeMs) + " (line " + std::to_string(m.line) + ")") + "</title></line>\n";
+             XmlText(what + " at " + Seconds(m.timeMs) + " (line " + std::to_string(m.line) + ")") +
+             "</title></line>\n";
     }
 
     // Time axis: seconds, or minutes for a long session.
     y = plotBottom + 4;
-    static const uint64_t steps[] = {100,   200,   500,    1000,   2000,   5000,    10000,  20000,
+    static const uint64_t steps[] = {100,   200,   500,    1000,   2000,   5000,    10000,   20000,
                                      30000, 60000, 120000, 300000, 600000, 1200000, 1800000, 3600000};
     uint64_t step = steps[0];
     for (const uint64_t st : steps) {

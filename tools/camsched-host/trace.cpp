@@ -144,14 +144,8 @@ std::string TraceJson(const Session& session) {
 
     static const char* const cats[] = {"refusal", "escape", "level", "warning", "service"};
     for (const Mark& m : s.marks) {
-        json e = {{"name", m.text},
-                  {"cat", cats[m.kind]},
-                  {"ph", "i"},
-                  {"s", "t"},
-                  {"pid", kPid},
-                  {"tid", tidOf(m.thread)},
-                  {"ts", Us(m.timeMs)},
-                  {"args", {{"line", m.line}}}};
+        json e = {{"name", m.text}, {"cat", cats[m.kind]},    {"ph", "i"},          {"s", "t"},
+                  {"pid", kPid},    {"tid", tidOf(m.thread)}, {"ts", Us(m.timeMs)}, {"args", {{"line", m.line}}}};
         if (m.kind == Mark::Refusal) e["args"]["code"] = m.code;
         if (m.kind == Mark::Warning) e["args"]["expected"] = m.allowed;
         events.push_back(e);

@@ -31,8 +31,8 @@ struct VeloHostCall {
     int count;
     const int* a;
     const int* b;
-    int result;            // what the service answered
-    unsigned latencyMs;    // how long the service took to answer
+    int result;          // what the service answered
+    unsigned latencyMs;  // how long the service took to answer
 };
 // For a call refused with VELO_HOST_BAD_ARGUMENTS, count is 0, a and b are
 // null and an event's null pkg reads as "", so an observer that copies what it
