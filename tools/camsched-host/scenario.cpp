@@ -50,6 +50,7 @@ const std::vector<std::string>& AllSceneNames() {
         size_t n = 0;
         const SceneName* all = SceneNames(&n);
         std::vector<std::string> v;
+        v.reserve(n);
         for (size_t i = 0; i < n; ++i) v.push_back(all[i].name);
         return v;
     }();
@@ -59,6 +60,7 @@ const std::vector<std::string>& AllSceneNames() {
 const std::vector<std::string>& CommandNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> v;
+        v.reserve(ZrVeloSched::boostCmdMap.size());
         for (const auto& kv : ZrVeloSched::boostCmdMap) v.push_back(kv.second.second);
         return v;
     }();

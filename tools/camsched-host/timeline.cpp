@@ -86,9 +86,12 @@ std::string StepTips(const Canvas& c, const std::vector<Point>& points, double t
         const double v = p.set ? std::min(std::max(static_cast<double>(p.value), 0.0), scale) : 0.0;
         const std::string value =
             p.set ? FormatIn(unit, p.value) + (*unit.name ? std::string(" ") + unit.name : "") : "released";
-        out += "<circle class=\"step\" cx=\"" + Num(c.X(p.timeMs)) + "\" cy=\"" +
-               Num(top + height - height * v / scale) + "\" r=\"4\" fill=\"#000000\" fill-opacity=\"0\"><title>" +
-               XmlText(name + ": " + value + " at " + Seconds(p.timeMs)) + "</title></circle>\n";
+        out += "<circle class=\"step\" cx=\"" + Num(c.X(p.timeMs));
+        out += "\" cy=\"" + Num(top + height - height * v / scale);
+        out += "\" r=\"4\" fill=\"#000000\" fill-opacity=\"0\"><title>";
+        std::string tip = name;
+        tip += ": " + value + " at " + Seconds(p.timeMs);
+        out += XmlText(tip) + "</title></circle>\n";
     }
     return out;
 }
