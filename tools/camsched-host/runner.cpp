@@ -346,6 +346,8 @@ void Runner::ForceTemperature(HostThread& t, int32_t temperature) {
 }
 
 void Runner::ChangeService(HostThread& t, const Step& s) {
+    // Threads of a join may change the service at once.
+    std::lock_guard<std::recursive_mutex> lock(m_recordMutex);
     const SessionState& state = m_session->State();
     Event e = At(t, EventKind::Service);
     e.down = state.serviceDown;

@@ -82,7 +82,7 @@ private:
     uint32_t m_everyMs = 0;
     uint64_t m_nextEscapeMs = 0;
     uint32_t m_escapeCount = 0;
-    bool m_initFailed = false;
+    std::atomic<bool> m_initFailed{false};
     uint32_t m_slowMs = 0;
     std::atomic<bool> m_failed{false};  // a thread's step could not be carried out
 
