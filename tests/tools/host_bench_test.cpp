@@ -73,6 +73,21 @@ TEST(HostBench, ASlowServiceMakesTheOtherThreadWaitForTheLock) {
     EXPECT_GE(doc["otherData"]["lock wait (ms)"].get<long long>(), 100);
 }
 
+// A thread's line that draws an order warning is checked, and the warning
+// allowed, by the expectations after the join that ran it.
+TEST(HostBench, AWarningOfAThreadsLineIsExpectedAfterItsJoin) {
+    const std::string scenario = "init\nenable backVideo30FPS\nthread camera: enable backNormalPreview\njoin\n";
+    const Result shown = Host({"--check", "-"}, scenario);
+    EXPECT_NE(shown.out.find("<stdin>:3: warning: enable of backNormalPreview while the configuration of "
+                             "backVideo30FPS is applied [enable-while-applied]"),
+              std::string::npos)
+        << shown.out;
+    const Result expected = Host({"--check", "-"}, scenario + "expect warning enable-while-applied\n");
+    EXPECT_EQ(expected.status, 0) << expected.out;
+    EXPECT_EQ(expected.out.find("warning:"), std::string::npos) << expected.out;
+    EXPECT_NE(expected.out.find("order warnings: 0"), std::string::npos) << expected.out;
+}
+
 // Two seconds down: the expected refusals, the host's retry, nothing left.
 TEST(HostBench, AServiceDownForTwoSecondsRefusesAndTheRetryReleases) {
     const std::string file = Scenario("service-outage.txt");
