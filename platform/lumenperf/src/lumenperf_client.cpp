@@ -73,7 +73,7 @@ bool Answer(VeloHostCall* call, bool wellFormed) {
             if (!s.answers.empty()) {
                 call->result = s.answers.front();
                 s.answers.pop_front();
-            } else {
+            } else if (!s.rules.empty()) {
                 for (auto it = s.rules.begin(); it != s.rules.end(); ++it) {
                     if (it->match != nullptr && it->match(it->user, call) == 0) continue;
                     call->result = it->code;
@@ -96,8 +96,11 @@ void Notify(const VeloHostCall& call) {
 }
 
 void Emit(int result, const std::string& line, bool down) {
-    __android_log_print(result == 0 ? ANDROID_LOG_INFO : ANDROID_LOG_WARN, kTag, "%s -> %d%s", line.c_str(), result,
-                        down ? " (service down)" : "");
+    if (down) {
+        __android_log_print(ANDROID_LOG_WARN, kTag, "%s -> %d (service down)", line.c_str(), result);
+        return;
+    }
+    __android_log_print(result == 0 ? ANDROID_LOG_INFO : ANDROID_LOG_WARN, kTag, "%s -> %d", line.c_str(), result);
 }
 
 void EmitRefused(const std::string& line, const char* reason) {
