@@ -27,6 +27,24 @@ protected:
     }
     static std::string Path(const std::string& rel) { return s_prefix->path() + "/" + rel; }
 
+    // Builds a host project of main.cpp against the installed package,
+    // linking target; the folder it built in.
+    static std::string BuildProject(const Scratch& project, const std::string& main, const std::string& target) {
+        project.Write("main.cpp", main);
+        project.Write("CMakeLists.txt",
+                      "cmake_minimum_required(VERSION 3.20)\nproject(host CXX)\nset(CMAKE_CXX_STANDARD 17)\n"
+                      "find_package(camsched 1.0 REQUIRED)\nadd_executable(host main.cpp)\n"
+                      "target_link_libraries(host PRIVATE " +
+                          target + ")\n");
+        const std::string build = project.path() + "/build";
+        const Result configure =
+            RunHostProgram({kCmake, "-S", project.path(), "-B", build, "-DCMAKE_PREFIX_PATH=" + s_prefix->path()});
+        EXPECT_EQ(configure.status, 0) << configure.out << configure.err;
+        const Result compile = RunHostProgram({kCmake, "--build", build});
+        EXPECT_EQ(compile.status, 0) << compile.out << compile.err;
+        return build;
+    }
+
     static Scratch* s_prefix;
 };
 
@@ -73,19 +91,12 @@ TEST_F(Installed, RunpathsHaveNoEmptyEntryInTheBuildOrTheInstall) {
 
 TEST_F(Installed, HostProjectsFindTheLibraryByCMakePackageAndPkgConfig) {
     Scratch project;
-    project.Write("main.cpp",
-                  "#include <schedVelo.h>\n#include <bounded.h>\n"
-                  "int main() { SchedVeloEntryTable t{}; SchedVeloEntry(&t); return t.InitializeFunc ? 0 : 1; }\n");
-    project.Write("CMakeLists.txt",
-                  "cmake_minimum_required(VERSION 3.20)\nproject(host CXX)\nset(CMAKE_CXX_STANDARD 17)\n"
-                  "find_package(camsched 1.0 REQUIRED)\nadd_executable(host main.cpp)\n"
-                  "target_link_libraries(host PRIVATE camsched::camschedVelo)\n");
-    const std::string build = project.path() + "/build";
-    const Result configure =
-        RunHostProgram({kCmake, "-S", project.path(), "-B", build, "-DCMAKE_PREFIX_PATH=" + s_prefix->path()});
-    ASSERT_EQ(configure.status, 0) << configure.out << configure.err;
-    const Result compile = RunHostProgram({kCmake, "--build", build});
-    ASSERT_EQ(compile.status, 0) << compile.out << compile.err;
+    const std::string build =
+        BuildProject(project,
+                     "#include <schedVelo.h>\n#include <bounded.h>\n"
+                     "int main() { SchedVeloEntryTable t{}; SchedVeloEntry(&t); return t.InitializeFunc ? 0 : 1; }\n",
+                     "camsched::camschedVelo");
+    ASSERT_FALSE(HasFailure());
     // A sanitized library in an unsanitized program: its runtime cannot come first.
     const Result run =
         RunHostProgram({build + "/host"}, std::string(), {"ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"});
@@ -105,26 +116,18 @@ TEST_F(Installed, HostProjectsFindTheLibraryByCMakePackageAndPkgConfig) {
 // alone, by the CMake package and by pkg-config, and links nothing of it.
 TEST_F(Installed, DlopenHostsBuildAgainstTheHeadersAlone) {
     Scratch project;
-    project.Write("main.cpp",
-                  "#include <dlfcn.h>\n#include <schedVelo.h>\n"
-                  "int main(int argc, char** argv) {\n"
-                  "    void* lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);\n"
-                  "    if (!lib) return 2;\n"
-                  "    auto entry = reinterpret_cast<SchedVeloEntryFn>(dlsym(lib, \"SchedVeloEntry\"));\n"
-                  "    SchedVeloEntryTable t{};\n"
-                  "    if (entry) entry(&t);\n"
-                  "    return t.size == sizeof t && t.InitializeFunc ? 0 : 1;\n"
-                  "}\n");
-    project.Write("CMakeLists.txt",
-                  "cmake_minimum_required(VERSION 3.20)\nproject(host CXX)\nset(CMAKE_CXX_STANDARD 17)\n"
-                  "find_package(camsched 1.0 REQUIRED)\nadd_executable(host main.cpp)\n"
-                  "target_link_libraries(host PRIVATE camsched::headers)\n");
-    const std::string build = project.path() + "/build";
-    const Result configure =
-        RunHostProgram({kCmake, "-S", project.path(), "-B", build, "-DCMAKE_PREFIX_PATH=" + s_prefix->path()});
-    ASSERT_EQ(configure.status, 0) << configure.out << configure.err;
-    const Result compile = RunHostProgram({kCmake, "--build", build});
-    ASSERT_EQ(compile.status, 0) << compile.out << compile.err;
+    const std::string main =
+        "#include <dlfcn.h>\n#include <schedVelo.h>\n"
+        "int main(int argc, char** argv) {\n"
+        "    void* lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);\n"
+        "    if (!lib) return 2;\n"
+        "    auto entry = reinterpret_cast<SchedVeloEntryFn>(dlsym(lib, \"SchedVeloEntry\"));\n"
+        "    SchedVeloEntryTable t{};\n"
+        "    if (entry) entry(&t);\n"
+        "    return t.size == sizeof t && t.InitializeFunc ? 0 : 1;\n"
+        "}\n";
+    const std::string build = BuildProject(project, main, "camsched::headers");
+    ASSERT_FALSE(HasFailure());
     const Result needed = RunHostProgram({"readelf", "-d", build + "/host"});
     EXPECT_EQ(needed.out.find("camschedVelo"), std::string::npos) << "a dlopen host links no library\n" << needed.out;
     const Result run = RunHostProgram({build + "/host", Path("lib/libcamschedVelo.so")}, std::string(),
