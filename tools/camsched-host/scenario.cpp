@@ -23,7 +23,6 @@ namespace {
 constexpr uint32_t kMaxSleepMs = 60000;
 constexpr uint64_t kMaxClockMs = 3600ull * 1000;  // one hour
 constexpr uint32_t kDefaultRampStepMs = 1000;
-constexpr char kDebugPrefix[] = "vendor.debug.camera.sched.";
 
 const std::vector<std::string> kCommands = {"init",    "uninit",  "use",         "enable", "disable", "escape",
                                             "setprop", "refuse",  "sleep",       "at",     "every",   "dump",
@@ -43,6 +42,17 @@ const std::vector<std::string>& PropertyNames() {
         ZrVeloSched::kPropertyTemperature,  ZrVeloSched::kPropertyIsPrint, ZrVeloSched::kPropertySceneMode,
         ZrVeloSched::kPropertyThirdPartyApp};
     return names;
+}
+
+// "vendor.debug.camera.sched.": what the names of the library's properties share.
+const std::string& PropertyPrefix() {
+    static const std::string prefix = [] {
+        std::string p = PropertyNames().front();
+        for (const std::string& name : PropertyNames())
+            while (name.compare(0, p.size(), p) != 0) p.pop_back();
+        return p;
+    }();
+    return prefix;
 }
 
 const std::vector<std::string>& AllSceneNames() {
@@ -274,7 +284,7 @@ private:
         if (std::find(names.begin(), names.end(), name) != names.end()) return true;
         const std::string near = DidYouMean(name, names);
         if (!near.empty()) return Fail("unknown property '" + name + "'" + near);
-        if (name.compare(0, sizeof kDebugPrefix - 1, kDebugPrefix) == 0)
+        if (name.compare(0, PropertyPrefix().size(), PropertyPrefix()) == 0)
             return Fail("the library reads no property '" + name + "' (it reads " + JoinNames(names) + ")");
         return true;
     }
