@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -36,7 +37,7 @@ TEST(HostBench, ASlowServiceMakesTheOtherThreadWaitForTheLock) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     // 200 ms for the enable's request; the escape came 50 ms in.
     EXPECT_EQ(SummaryNumber(r.out, R"(waiting on the service: (\d+) ms)"), 200) << r.out;
-    EXPECT_EQ(SummaryNumber(r.out, R"(found taken by (\d+),)"), 1) << r.out;
+    EXPECT_EQ(SummaryNumber(r.out, R"(found taken by (\d+),)"), 1) << "only the escape found it taken\n" << r.out;
     EXPECT_GE(SummaryNumber(r.out, R"(which waited (\d+) ms for it)"), 100) << r.out;
     EXPECT_GE(SummaryNumber(r.out, R"(the library's lock: held (\d+) ms)"), 200) << r.out;
 
@@ -192,7 +193,10 @@ TEST(HostBench, AnExpectationBetweenThreadLinesAndTheirJoinIsABadLine) {
 
 // At a terminal nobody types a scenario: the usage, not a wait on standard input.
 TEST(HostBench, WithoutAScenarioAtATerminalItPrintsItsUsage) {
-    const Result r = RunHostProgram({"script", "-qec", kHost, "/dev/null"});
+    // script gives the tool a terminal; a cross build's emulator starts it there.
+    const char* emulator = std::getenv("CAMSCHED_TEST_EMULATOR");
+    const Result r =
+        RunHostProgram({"script", "-qec", std::string(emulator ? emulator : "") + " " + kHost, "/dev/null"});
     EXPECT_EQ(r.status, 2) << r.out << r.err;
     EXPECT_NE(r.out.find("Usage:"), std::string::npos) << r.out;
 }

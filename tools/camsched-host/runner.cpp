@@ -82,12 +82,6 @@ const char* FilterName(CallFilter f) {
 
 }  // namespace
 
-void HostThread::BeginLockingCall() {
-    inCall = true;
-    sawLock = false;
-    calledMs = Now();
-}
-
 uint64_t HostThread::Now() const {
     if (!real) return clockMs;
     const auto elapsed = std::chrono::steady_clock::now() - start;
@@ -202,14 +196,22 @@ void Runner::OnLog(int priority, const std::string& tag, const std::string& mess
     }
 }
 
+void Runner::BeginLockingCall(HostThread& t) {
+    t.inCall = true;
+    t.sawLock = false;
+    t.contended = m_lockingCalls++ > 0;
+    t.calledMs = t.Now();
+}
+
 void Runner::Result(HostThread& t, const std::string& text, int value, bool locking) {
     Event e = At(t, EventKind::Result);
     e.result = text;
     e.value = value;
     if (locking) {
-        // Up to the first thing the library did under the lock it waited for
-        // it; from then on it held it.
-        const uint64_t locked = t.sawLock ? t.lockedMs : e.timeMs;
+        --m_lockingCalls;
+        // A call that found another under way waited for the lock up to the
+        // first thing the library did under it; from then on it held it.
+        const uint64_t locked = !t.contended ? t.calledMs : t.sawLock ? t.lockedMs : e.timeMs;
         e.locking = true;
         e.calledMs = t.calledMs;
         e.lockWaitMs = locked - t.calledMs;
@@ -228,7 +230,7 @@ void Runner::Escape(HostThread& t, size_t index, uint32_t count, bool periodic) 
                       : m_session->steps[index].text;
     if (!periodic) {
         Record(std::move(e));
-        t.BeginLockingCall();
+        BeginLockingCall(t);
         const bool r = m_table.RealTimeDetectionEscapeFunc(count);
         Result(t, r ? "true" : "false", r ? 1 : 0, true);
         return;
@@ -241,7 +243,7 @@ void Runner::Escape(HostThread& t, size_t index, uint32_t count, bool periodic) 
         m_holding = true;
         m_held.assign(1, e);
     }
-    t.BeginLockingCall();
+    BeginLockingCall(t);
     const bool r = m_table.RealTimeDetectionEscapeFunc(count);
     Result(t, r ? "true" : "false", r ? 1 : 0, true);
     std::vector<Event> held;
@@ -398,7 +400,7 @@ bool Runner::RunStep(HostThread& t, size_t index) {
 
     switch (s.kind) {
         case StepKind::Init: {
-            t.BeginLockingCall();
+            BeginLockingCall(t);
             const int r = m_table.InitializeFunc();
             Result(t, std::to_string(r), r, true);
             if (r == 0) {
@@ -428,7 +430,7 @@ bool Runner::RunStep(HostThread& t, size_t index) {
             p.sceneMode = static_cast<sceneMode>(s.scene);
             p.appName = s.app;
             p.durationMs = s.durationMs;
-            t.BeginLockingCall();
+            BeginLockingCall(t);
             const int r = s.kind == StepKind::Enable ? m_table.veloEnableFunc(p) : m_table.veloDisableFunc(p);
             Result(t, std::to_string(r), r, true);
             break;

@@ -28,13 +28,12 @@ struct HostThread {
     uint64_t baseMs = 0;
     std::chrono::steady_clock::time_point start;
 
-    // The call of the entry table under way that takes the library's lock.
-    bool inCall = false, sawLock = false;
+    // The call of the entry table under way that takes the library's lock;
+    // contended: another thread's such call was under way when it began.
+    bool inCall = false, sawLock = false, contended = false;
     uint64_t calledMs = 0, lockedMs = 0;
 
     uint64_t Now() const;
-    // Before a call of the entry table that takes the library's lock.
-    void BeginLockingCall();
 };
 
 class Runner {
@@ -64,6 +63,8 @@ private:
     void RunJoin(size_t index);
     void AdvanceTo(HostThread& t, uint64_t target, size_t index);
     void Escape(HostThread& t, size_t index, uint32_t count, bool periodic);
+    // Before a call of the entry table that takes the library's lock.
+    void BeginLockingCall(HostThread& t);
     void Result(HostThread& t, const std::string& text, int value, bool locking);
     bool SetProperty(HostThread& t, const std::string& name, const std::string& value);
     void ForceTemperature(HostThread& t, int32_t temperature);
@@ -84,7 +85,8 @@ private:
     uint32_t m_escapeCount = 0;
     std::atomic<bool> m_initFailed{false};
     uint32_t m_slowMs = 0;
-    std::atomic<bool> m_failed{false};  // a thread's step could not be carried out
+    std::atomic<bool> m_failed{false};   // a thread's step could not be carried out
+    std::atomic<int> m_lockingCalls{0};  // under way, on every thread
 
     // Events come from every thread; one at a time into the record.
     std::recursive_mutex m_recordMutex;
