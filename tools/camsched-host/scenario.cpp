@@ -44,7 +44,7 @@ const std::vector<std::string>& PropertyNames() {
     return names;
 }
 
-// "vendor.debug.camera.sched.": what the names of the library's properties share.
+// The prefix the names of the library's debug properties share.
 const std::string& PropertyPrefix() {
     static const std::string prefix = [] {
         std::string p = PropertyNames().front();
