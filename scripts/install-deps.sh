@@ -6,8 +6,9 @@
 #   scripts/install-deps.sh [group...]   default: base
 #
 #   base     compilers, CMake, the library's and the tests' dependencies, and
-#            the readers others wrote that the tests read reports back with:
-#            python3-junitparser (JUnit) and npm's tap-parser (TAP)
+#            the readers and validators others wrote that the tests check
+#            their reports with: python3-junitparser (JUnit), and from npm
+#            tap-parser (TAP) and the SARIF Multitool (SARIF)
 #   bench    Google Benchmark, stb and {fmt} (the benchmarks' peers), valgrind
 #            (callgrind, for perf-gate.sh's instruction counts)
 #   leaks    valgrind, for leaks.sh where LeakSanitizer cannot run
@@ -17,12 +18,12 @@
 #   all      every group
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-NPM_DIR="$ROOT/build/npm"
+NPM_DIR=${CAMSCHED_NPM_DIR:-$ROOT/build/npm}
 
 # npm packages per group, at versions the machine's Node.js runs.
 npm_packages() {
   case "$1" in
-    base) echo tap-parser@18.3.4 ;;
+    base) echo tap-parser@18.3.4 @microsoft/sarif-multitool@5.7.0 ;;
   esac
 }
 

@@ -26,7 +26,7 @@ json Parse(const Result& r) {
     json j = json::parse(r.out, nullptr, false);
     EXPECT_FALSE(j.is_discarded()) << r.out;
     if (!j.is_discarded()) {
-        EXPECT_EQ(j.value("version", 0), 1) << r.out;
+        EXPECT_EQ(j.value("version", 0), j.value("command", "") == "check" ? 2 : 1) << r.out;
     }
     return j;
 }
@@ -56,12 +56,14 @@ TEST(ConfigJson, CheckCarriesTheFindingsOfTheText) {
     for (const json& f : j["findings"]) {
         EXPECT_TRUE(f["line"].is_null() || f["line"].get<int>() > 0) << "a line, or null for the file: " << f.dump();
         if (f["severity"] == "note") continue;
-        fromJson.push_back({f["line"].is_null() ? 0 : f["line"].get<int>(), f["severity"] == "error",
-                            f["message"].get<std::string>()});
+        fromJson.push_back({f["line"].is_null() ? 0 : f["line"].get<int>(),
+                            f["column"].is_null() ? 0 : f["column"].get<int>(), f["severity"] == "error",
+                            f["message"].get<std::string>(), f["severity"].get<std::string>(),
+                            f["rule"].get<std::string>(),
+                            f["suggestion"].is_null() ? std::string() : f["suggestion"].get<std::string>()});
     }
     EXPECT_EQ(Show(fromJson), Show(Findings(text.err, file)));
-    EXPECT_GE(j["errors"].get<int>(), 1);
-    EXPECT_GE(j["warnings"].get<int>(), 2);
+    EXPECT_GE(j["errors"].get<int>(), 3);
 }
 
 struct DiffCase {

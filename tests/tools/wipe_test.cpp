@@ -123,10 +123,11 @@ TEST(PlainTextWipe, NoBlockFreedByCheckQueryOrDiffHoldsThePlainText) {
     for (const std::string& input : {file, sealed}) {
         for (bool json : {false, true}) {
             CheckOptions check;
-            check.file = input;
-            check.json = json;
+            check.files = {input};
+            check.format = json ? "sarif" : "text";
             check.verbose = !json;
-            EXPECT_EQ(MarkedFrees([&] { RunCheck(check); }), 0u) << "check " << input << (json ? " --json" : " -v");
+            EXPECT_EQ(MarkedFrees([&] { RunCheck(check); }), 0u)
+                << "check " << input << (json ? " --format sarif" : " -v");
             EXPECT_EQ(MarkedFrees([&] { RunDiff(kExamples + "/camerapowerconfig.xml", input, json); }), 0u)
                 << "diff " << input;
             QueryOptions query;
