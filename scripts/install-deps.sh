@@ -67,7 +67,7 @@ install_npm() {
   done
   [ ${#missing_npm[@]} -gt 0 ] || return 0
   mkdir -p "$NPM_DIR"
-  npm install --prefix "$NPM_DIR" --no-save --no-audit --no-fund --loglevel=error "${missing_npm[@]}"
+  npm install --prefix "$NPM_DIR" --no-audit --no-fund --loglevel=error "${missing_npm[@]}"
 }
 
 missing=()
