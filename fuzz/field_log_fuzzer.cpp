@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
         const DeskScenario desk = WriteDeskScenario(log, s, "fuzz.log");
         std::vector<Step> steps;
-        ScenarioError error;
-        Check(ParseScenario(desk.text, &steps, &error));
+        std::vector<ScenarioError> errors;
+        Check(ParseScenario(desk.text, &steps, &errors));
         for (const auto& kv : desk.calls) Check(kv.second < s.calls.size());
     }
     return 0;

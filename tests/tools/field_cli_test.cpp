@@ -61,12 +61,12 @@ TEST(HostFieldLog, BecomesATimelineAndAScenarioThatPassesOnTheDesk) {
     EXPECT_NE(r.out.find("summary: requests sent 13, refused 0"), std::string::npos) << r.out;
 
     const std::string picture = ReadText(svg);
-    EXPECT_NE(picture.find("device time (the device's local clock, 12-31 to 01-01)"), std::string::npos);
+    EXPECT_NE(picture.find("device time (the device&apos;s local clock, 12-31 to 01-01)"), std::string::npos);
     EXPECT_EQ(Count(picture, "<rect class=\"slice\" data-scene=\"backVideo4K60FPS\""), 1u);
     EXPECT_EQ(Count(picture, "class=\"mark escape\""), 2u);
     // What the log does not tell is marked, not drawn as known.
     EXPECT_NE(picture.find("class=\"mark not-in-log\""), std::string::npos);
-    EXPECT_NE(picture.find("<title>what was applied before the log began</title>"), std::string::npos);
+    EXPECT_NE(picture.find("<title>what was applied before the log began at 12-31 23:59:45.000"), std::string::npos);
     EXPECT_NE(picture.find(">not in the log</text>"), std::string::npos);
     ASSERT_EQ(Render(svg, png), 0);
     unsigned width = 0, height = 0;

@@ -105,8 +105,8 @@ TEST_P(ExampleRoundTrip, RebuildsEveryRequestAndResult) {
     unsetenv("CAMSCHED_PROPERTY_FILE");
     const std::string file = std::string(CAMSCHED_EXAMPLES_DIR) + "/scenarios/" + GetParam() + ".txt";
     camsched_tools::Session session;
-    camsched_tools::ScenarioError error;
-    ASSERT_TRUE(camsched_tools::ParseScenario(ReadText(file), &session.steps, &error)) << error.message;
+    std::vector<camsched_tools::ScenarioError> errors;
+    ASSERT_TRUE(camsched_tools::ParseScenario(ReadText(file), &session.steps, &errors)) << errors.front().message;
     {
         camsched_tools::Runner runner(&session, false);
         ASSERT_TRUE(runner.Load(CAMSCHED_LIBRARY_PATH));

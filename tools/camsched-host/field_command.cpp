@@ -111,9 +111,10 @@ const FieldSession* Choose(const FieldCommand& o, const FieldLog& log, const std
 // The session's calls run again by the library against other: the same
 // scenario --to-scenario writes, on a scratch device holding other.
 bool Replay(const FieldCommand& o, const DeskScenario& desk, const Secret& plain, Session* replay, std::string* why) {
-    ScenarioError error;
-    if (!ParseScenario(desk.text, &replay->steps, &error)) {
-        *why = "the replay's scenario does not read (line " + std::to_string(error.line) + ": " + error.message + ")";
+    std::vector<ScenarioError> errors;
+    if (!ParseScenario(desk.text, &replay->steps, &errors)) {
+        *why = "the replay's scenario does not read (line " + std::to_string(errors.front().line) + ": " +
+               errors.front().message + ")";
         return false;
     }
     ScratchDevice device;

@@ -28,6 +28,14 @@ void PrintSummary(const Session& session, const ExpectationChecker* checker) {
                   std::to_string(s.boostLines.at(b.first)) + ")";
     std::printf("active boosts: %s\n", boosts.empty() ? "none" : boosts.c_str());
     std::printf("order warnings: %zu\n", s.unexpectedWarnings);
+    // A device's log shows neither the service's answer times nor the lock's.
+    if (session.clock.kind == TimeKind::Virtual) {
+        std::printf("waiting on the service: %llu ms; refused while it was down: %zu\n",
+                    static_cast<unsigned long long>(s.serviceWaitMs), s.downRefusals);
+        std::printf("the library's lock: held %llu ms by %zu calls; found taken by %zu, which waited %llu ms for it\n",
+                    static_cast<unsigned long long>(s.lockHeldMs), s.lockedCalls, s.contended,
+                    static_cast<unsigned long long>(s.lockWaitMs));
+    }
     if (checker) std::printf("expectations: %zu checked, %zu failed\n", checker->Checked(), checker->Failed());
     std::printf("state at the end (%s):\n%s", Trimmed(FormatClock(session.clock, s.timeMs)).c_str(),
                 FormatDump(s, session.label, session.clock).c_str());
