@@ -68,6 +68,8 @@ TEST(HostFieldLog, BecomesATimelineAndAScenarioThatPassesOnTheDesk) {
     EXPECT_NE(picture.find("class=\"mark not-in-log\""), std::string::npos);
     EXPECT_NE(picture.find("<title>what was applied before the log began at 12-31 23:59:45.000"), std::string::npos);
     EXPECT_NE(picture.find(">not in the log</text>"), std::string::npos);
+    // A temperature forced on the device, where its verbose lines show it.
+    EXPECT_NE(picture.find("data-panel=\"forced temperature\""), std::string::npos);
     ASSERT_EQ(Render(svg, png), 0);
     unsigned width = 0, height = 0;
     ASSERT_TRUE(PngSize(png, &width, &height));

@@ -553,6 +553,17 @@ void ProcessDecoder::Apply(const LibraryLine& line, Event log) {
             break;
         case Msg::DebugTemperatureRead:
             props.temperature = Int(f[0]);
+            // Drawn as the desk draws a forced temperature, where it changed.
+            if (props.temperature != m_forcedTemperature) {
+                m_forcedTemperature = props.temperature;
+                Event t;
+                t.kind = EventKind::Temperature;
+                t.timeMs = m_call.lastMs;
+                t.line = static_cast<int>(m_lastNumber);
+                t.step = m_session->calls.size();
+                t.temperature = props.temperature;
+                m_call.body.push_back(std::move(t));
+            }
             break;
         case Msg::DebugPrint:
             props.isPrint = Int(f[0]);

@@ -101,7 +101,8 @@ private:
     size_t m_lastNumber = 0;
     uint64_t m_lastMs = 0;
     int m_level = -1, m_correction = -1;
-    std::string m_thirdPartyKey;  // the last third-party application enabled
+    int m_forcedTemperature = -1;  // as verbose lines last showed it
+    std::string m_thirdPartyKey;   // the last third-party application enabled
 };
 
 }  // namespace camsched_tools
