@@ -6,21 +6,9 @@
 #include <cstdio>
 #include <string>
 
+#include "dict_token.h"
 #include "schedVeloConfigFile.h"
 #include "schedVeloVocabulary.h"
-
-namespace {
-
-void Token(const std::string& text) {
-    std::putchar('"');
-    for (const char c : text) {
-        if (c == '"' || c == '\\') std::putchar('\\');
-        std::putchar(c);
-    }
-    std::puts("\"");
-}
-
-}  // namespace
 
 int main() {
     using namespace ZrVeloSched;

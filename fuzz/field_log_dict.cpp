@@ -6,22 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "dict_token.h"
 #include "library_lines.h"
 #include "schedVeloLogMessages.h"
-
-namespace {
-
-void Token(const std::string& text) {
-    if (text.empty()) return;
-    std::putchar('"');
-    for (const char c : text) {
-        if (c == '"' || c == '\\') std::putchar('\\');
-        std::putchar(c);
-    }
-    std::puts("\"");
-}
-
-}  // namespace
 
 int main() {
     Token(ZrVeloSched::kLogTag);
