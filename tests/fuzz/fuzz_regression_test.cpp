@@ -125,6 +125,12 @@ TEST(FieldLogFuzzFind, SessionLongerThanAScenarioClock) {
     Replay(CamschedFuzzFieldLog, "fuzz_field_log", "session-longer-than-a-scenario-clock");
 }
 
+// A garbled line read as a request's scene gave a name with spaces in it: the
+// desk replay wrote an 'expect applied' line no scenario reads.
+TEST(FieldLogFuzzFind, AppliedSceneNameOfSeveralWords) {
+    Replay(CamschedFuzzFieldLog, "fuzz_field_log", "applied-scene-name-of-several-words");
+}
+
 TEST(FuzzCorpus, FieldLog) { ReplayCorpus(CamschedFuzzFieldLog, "fuzz_field_log"); }
 #endif
 

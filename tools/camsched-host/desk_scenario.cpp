@@ -161,8 +161,12 @@ void Writer::Expectations(const FieldCall& c) {
     const bool couldSend = c.what == StepKind::Enable || c.what == StepKind::Disable || c.what == StepKind::Escape;
     if (!sent && couldSend) Line("expect velo none");
     if (c.level >= 0) Line("expect level " + std::to_string(c.level));
-    if (appliedChanged && (!m_applied || !m_appliedScene.empty()))
-        Line("expect applied " + (m_applied ? m_appliedScene : std::string("none")));
+    if (appliedChanged && !m_applied)
+        Line("expect applied none");
+    else if (appliedChanged && Word(m_appliedScene))
+        Line("expect applied " + m_appliedScene);
+    else if (appliedChanged && !m_appliedScene.empty())
+        Comment("the applied scene's name in the log is not one word; what is applied is not checked");
 }
 
 void Writer::Call(const FieldCall& c, size_t index, bool expectations, std::map<int, size_t>* calls) {
