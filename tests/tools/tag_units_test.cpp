@@ -87,6 +87,27 @@ TEST(TagUnits, AColumnTakesTheUnitOfItsLargestValue) {
     EXPECT_STREQ(DisplayUnitFor(Quantity::kPlain, 5).name, "");
 }
 
+// A column's values line up at the point: as many decimals in every row as its most precise value needs.
+TEST(TagUnits, AColumnPadsItsDecimals) {
+    const DisplayUnit ghz = DisplayUnitFor(Quantity::kKiloHertz, 2841600);
+    EXPECT_EQ(DecimalsShown(ghz, 2841600), 2);
+    EXPECT_EQ(DecimalsShown(ghz, 1800000), 1);
+    EXPECT_EQ(DecimalsShown(ghz, 2000000), 0);
+    EXPECT_EQ(FormatFixed(ghz, 300000, 2), "0.30");
+    EXPECT_EQ(FormatFixed(ghz, 2000000, 2), "2.00");
+    EXPECT_EQ(FormatFixed(ghz, 2841600, 1), "2.84") << "never fewer digits than the value needs";
+    const DisplayUnit mhz = DisplayUnitFor(Quantity::kMegaHertz, 350);
+    EXPECT_EQ(FormatFixed(mhz, 350, 0), "350");
+}
+
+// Short names drop the vocabulary's shared prefix, read from the vocabulary itself.
+TEST(TagUnits, ShortNamesDropTheSharedPrefix) {
+    EXPECT_EQ(ShortTagName("VELO_TAG_B_CPU_MAX"), "B_CPU_MAX");
+    EXPECT_EQ(ShortTagName("VELO_TAG_SETCONIFG_DURATION"), "SETCONIFG_DURATION");
+    EXPECT_EQ(ShortTagName("tag 18"), "tag 18");
+    EXPECT_EQ(ShortTagName("VELO_TAG_"), "VELO_TAG_") << "nothing would be left";
+}
+
 struct TickCase {
     int64_t lo, hi;
     Quantity quantity;

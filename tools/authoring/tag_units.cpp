@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "schedVeloVocabulary.h"
+
 namespace camsched_tools {
 namespace {
 
@@ -88,6 +90,26 @@ const char* ResourceName(Resource resource) {
     return "scheduler";
 }
 
+std::string ShortTagName(const std::string& tagName) {
+    // The vocabulary's own common prefix, so that no copy of it is kept here.
+    static const std::string prefix = [] {
+        const auto& tags = ZrVeloSched::tagIdMap;
+        if (tags.empty()) return std::string();
+        const std::string& first = tags.begin()->first;
+        const std::string& last = tags.rbegin()->first;
+        size_t n = 0;
+        while (n < first.size() && n < last.size() && first[n] == last[n]) ++n;
+        return first.substr(0, n);
+    }();
+    if (prefix.empty() || tagName.size() <= prefix.size() || tagName.compare(0, prefix.size(), prefix) != 0)
+        return tagName;
+    return tagName.substr(prefix.size());
+}
+
+DisplayUnit ColumnUnitOf(const std::string& tagName, int64_t largest) {
+    return DisplayUnitFor(KindOfTag(tagName).quantity, largest);
+}
+
 DisplayUnit DisplayUnitFor(Quantity quantity, int64_t largest) {
     switch (quantity) {
         case Quantity::kKiloHertz:
@@ -130,6 +152,19 @@ std::string FormatIn(const DisplayUnit& unit, int64_t value) {
         out += "." + std::string(static_cast<size_t>(shown) - digits.size(), '0') + digits;
     }
     return out;
+}
+
+int DecimalsShown(const DisplayUnit& unit, int64_t value) {
+    const std::string text = FormatIn(unit, value);
+    const size_t point = text.find('.');
+    return point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+}
+
+std::string FormatFixed(const DisplayUnit& unit, int64_t value, int decimals) {
+    std::string text = FormatIn(unit, value);
+    const int shown = DecimalsShown(unit, value);
+    if (decimals > shown) text += (shown == 0 ? "." : "") + std::string(static_cast<size_t>(decimals - shown), '0');
+    return text;
 }
 
 std::string FormatTagValue(const std::string& tagName, int64_t value) {
