@@ -77,6 +77,12 @@ json QueryJson(const std::string& file, const std::string& scene, int sceneValue
         json requests = json::array();
         for (const VeloCall& c : r.calls) requests.push_back(FormatCall(c));
         row["requests"] = requests;
+        if (r.calls.empty())
+            row["cause"] = json{{"kind", r.unknownScene ? "unknown-scene" : CauseName(r.cause)},
+                                {"line", LineOrNull(r.causeLine)},
+                                {"text", r.why}};
+        else
+            row["cause"] = nullptr;
         list.push_back(row);
     }
     j["rows"] = list;

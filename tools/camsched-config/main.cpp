@@ -28,8 +28,9 @@ using namespace camsched_tools;
 const char kExitStatus[] =
     "Exit status: 0 success (check: no errors, and with --strict no warnings;\n"
     "diff: no differences); 1 findings (check), differences (diff), a refused\n"
-    "scene (query) or a failed encryption or decryption; 2 bad usage or an input\n"
-    "that cannot be read or written.";
+    "scene (query) or a failed encryption or decryption; 2 bad usage, an input\n"
+    "that cannot be read or written, or (diff, query, table, picture) a\n"
+    "configuration the loader refuses.";
 
 bool ParseInt(const std::string& text, int* out) {
     if (text.empty() || text.find_first_not_of("+-0123456789") != std::string::npos) return false;
@@ -114,6 +115,9 @@ int Run(int argc, char** argv) {
     query->add_option("--prop", props, "set a system property first (repeatable; applied after --temperature)")
         ->type_name("NAME=VALUE");
     query->add_flag("--json", q.json, "print the rows as one JSON document");
+    query->add_flag("--ids", q.ids, "rows: settings by tag id and value as sent (98=0 0=300000 ...)");
+    query->add_option("--tag", q.tags, "show only this setting: a name, a short name or an id (repeatable)")
+        ->type_name("TAG");
 
     std::string what;
     bool listJson = false;
