@@ -1,5 +1,6 @@
-// The tuning views in process: the reasons query gives for a request the
-// library refuses, and the names the views take.
+// The tuning views in process: the library's answer per scene and level, the
+// table built from it and how it reads, the reasons query gives for a
+// request the library refuses.
 
 #include <cutils/properties_host.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,10 @@
 #include "query.h"
 #include "resolve.h"
 #include "scene_names.h"
+#include "schedVelo.h"
+#include "table_format.h"
+#include "tuning_config.h"
+#include "tuning_table.h"
 #include "view_filters.h"
 
 namespace camsched_tools_test {
@@ -27,6 +32,75 @@ QueryRun Ask(const Snapshot& s, const std::string& text, QueryRequest request) {
     EXPECT_TRUE(RunQuery(s, Bytes(text), request, &run, &why)) << why;
     EXPECT_EQ(run.init, 0);
     return run;
+}
+
+// Every cell of the table is what the library sends when asked at that level:
+// the same entry, the same settings, nothing where it refuses.
+void ExpectTableAgreesWithQuery(const std::string& text, bool defaultAnswers) {
+    const Snapshot s = Snap(text);
+    const TuningTable table = BuildTable(s, TableFilter());
+    ASSERT_GT(table.rows.size(), 5u);
+    size_t refused = 0, lower = 0, fallback = 0;
+    for (const SceneRow& row : table.rows) {
+        if (!row.requested) continue;
+        const SceneRequest request = RequestFor(row.name);
+        QueryRequest q;
+        q.sweep = true;
+        q.app = request.app;
+        ASSERT_TRUE(SceneByName(request.scene, &q.scene)) << row.name;
+        const QueryRun run = Ask(s, text, q);
+        ASSERT_GE(run.rows.size(), table.levels.size()) << row.name;
+        for (size_t l = 0; l < table.levels.size(); ++l) {
+            const Resolution& cell = row.cells[l];
+            const QueryRow& asked = run.rows[l];
+            const std::string where = row.name + " level " + std::to_string(table.levels[l]);
+            ASSERT_EQ(asked.level, table.levels[l]);
+            EXPECT_EQ(cell.sent, !asked.calls.empty() && asked.result == 0) << where;
+            if (!cell.sent) {
+                ++refused;
+                EXPECT_TRUE(asked.calls.empty()) << where;
+                continue;
+            }
+            lower += cell.fallback == Fallback::LowerLevel;
+            fallback += cell.fallback == Fallback::Default || cell.fallback == Fallback::DefaultLowerLevel;
+            EXPECT_EQ(cell.entry.scene, asked.entryScene) << where;
+            EXPECT_EQ(cell.entry.level, asked.entryLevel) << where;
+            EXPECT_EQ(cell.entry.line, asked.entryLine) << where;
+            EXPECT_EQ(FallbackName(cell.fallback), asked.fallback) << where;
+            ASSERT_EQ(asked.calls.size(), 1u) << where;
+            const VeloCall& sent = asked.calls[0];
+            ASSERT_FALSE(sent.ids.empty());
+            EXPECT_EQ(sent.ids[0], ZrVeloSched::kTagDuration) << "the duration entry first";
+            std::vector<std::pair<int, int>> settings, cells;
+            for (size_t i = 1; i < sent.ids.size(); ++i) settings.emplace_back(sent.ids[i], sent.values[i]);
+            for (const auto& p : cell.settings) cells.emplace_back(p.id, p.value);
+            EXPECT_EQ(cells, settings) << where;
+        }
+    }
+    // The configuration tries every kind of answer.
+    EXPECT_GT(lower, 0u);
+    EXPECT_EQ(fallback > 0, defaultAnswers);
+    EXPECT_GT(refused, 0u);
+}
+
+TEST(TuningTable, EveryCellIsWhatTheLibrarySendsForASixtySceneConfiguration) {
+    ExpectTableAgreesWithQuery(SixtySceneConfig(), true);
+}
+
+TEST(TuningTable, EveryCellIsWhatTheLibrarySendsForTheExampleWithRefusals) {
+    // The example answers everything; a disabled default and a long duration make refusals.
+    ExpectTableAgreesWithQuery(
+        Edited({{"<scence name=\"defaultSceneModeHint\" enable=\"true\">",
+                 "<scence name=\"defaultSceneModeHint\" enable=\"false\">"},
+                {"<scence name=\"video8K30\" enable=\"true\">\n"
+                 "        <VELO_TAG_DURATION>0<",
+                 "<scence name=\"video8K30\" enable=\"true\">\n"
+                 "        <VELO_TAG_DURATION>10001<"},
+                {"    <scence name=\"backVideo30FPS\"",
+                 "    <scence name=\"videoLink\" enable=\"true\"><VELO_TAG_DURATION>0"
+                 "</VELO_TAG_DURATION><thermal level=\"2\"><VELO_TAG_GPU_MIN>300"
+                 "</VELO_TAG_GPU_MIN></thermal></scence>\n    <scence name=\"backVideo30FPS\""}}),
+        false);
 }
 
 struct Refusal {
@@ -197,6 +271,82 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 "no scene of the library has the number 60"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+// Lines of the table's text blocks that hold cells.
+std::vector<std::string> TextLines(const TuningTable& t, int width) { return Lines(TableText(t, width)); }
+
+TEST(TableText, FitsItsWidthAndKeepsItsColumnsAligned) {
+    const std::string text = SixtySceneConfig();
+    const TuningTable sixty = BuildTable(Snap(text), TableFilter());
+    const TuningTable example = BuildTable(Snap(Example()), TableFilter());
+    for (const TuningTable* t : {&sixty, &example}) {
+        for (int width : {80, 120}) {
+            const std::vector<std::string> lines = TextLines(*t, width);
+            size_t blocks = 0;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                // The legend and notes are prose; the blocks are held to the width.
+                if (lines[i].rfind("scene \\ level", 0) != 0) continue;
+                ++blocks;
+                const std::string& head = lines[i];
+                EXPECT_LE(head.size(), static_cast<size_t>(width)) << head;
+                // Each level's number stands over the last digit of its values.
+                std::vector<size_t> ends;
+                for (size_t at = 0; at + 1 < head.size(); ++at)
+                    if (std::isdigit(static_cast<unsigned char>(head[at])) &&
+                        (at + 1 == head.size() || head[at + 1] == ' '))
+                        ends.push_back(at);
+                if (head.back() != ' ') ends.push_back(head.size() - 1);
+                std::sort(ends.begin(), ends.end());
+                ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+                for (size_t r = i + 1; r < lines.size() && !lines[r].empty(); ++r) {
+                    EXPECT_LE(lines[r].size(), static_cast<size_t>(width)) << lines[r];
+                    for (size_t end : ends) {
+                        ASSERT_LT(end, lines[r].size()) << head << "\n" << lines[r];
+                        const char c = lines[r][end];
+                        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == 'x')
+                            << "column " << end << " of\n"
+                            << head << "\n"
+                            << lines[r];
+                    }
+                }
+            }
+            EXPECT_GE(blocks, t->tags.size()) << "a block per tag at least";
+        }
+    }
+    // A narrower terminal folds the levels of a tag in even halves.
+    const std::string narrow = TableText(example, 80);
+    EXPECT_NE(narrow.find("L_CPU_MIN (GHz), levels 0-3\n"), std::string::npos) << narrow;
+    EXPECT_NE(narrow.find("L_CPU_MIN (GHz), levels 4-7\n"), std::string::npos) << narrow;
+    EXPECT_EQ(TableText(example, 120).find("levels 0-3"), std::string::npos);
+}
+
+TEST(TableText, CellsCarryTheirUnitMarksAndReasons) {
+    const std::string text = SixtySceneConfig();
+    const Snapshot s = Snap(text);
+    TableFilter filter;
+    filter.tags = {6, 7, 9};  // B_CPU_MIN, B_CPU_MAX, GPU_MIN
+    filter.levels = {0, 3};
+    const TuningTable t = BuildTable(s, filter);
+    ASSERT_EQ(t.tags.size(), 3u);
+    EXPECT_STREQ(t.tags[0].unit.name, "GHz");
+    EXPECT_STREQ(t.tags[2].unit.name, "MHz");
+    const std::string out = TableText(t, 200);
+    // Two levels leave room for the CPU tags in one block, named over their columns.
+    EXPECT_NE(out.find("CPU: B_CPU_MIN (GHz), B_CPU_MAX (GHz)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nGPU_MIN (MHz)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("x no request:\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("the duration 12000 ms of"), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string(1, kMarkDefault)), std::string::npos) << out;
+    // A cell of GHz shows two decimals in every row, so that points line up.
+    for (const SceneRow& r : t.rows) {
+        for (const Resolution& cell : r.cells) {
+            std::string c = CellText(t.tags[0], cell);
+            if (!cell.sent || !cell.Setting(6)) continue;
+            if (c.back() == kMarkLowerLevel || c.back() == kMarkDefault) c.pop_back();
+            EXPECT_EQ(c.size() - c.find('.'), 3u) << c;
+        }
+    }
+}
 
 struct FilterCase {
     std::vector<std::string> tags, levels, scenes;

@@ -18,6 +18,7 @@
 #include "commands.h"
 #include "process.h"
 #include "query_command.h"
+#include "table_command.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ size_t MarkedFrees(const std::function<void()>& run) {
     return g_marked;
 }
 
-TEST(PlainTextWipe, NoBlockFreedByCheckQueryOrDiffHoldsThePlainText) {
+TEST(PlainTextWipe, NoBlockFreedByCheckQueryDiffOrTheViewsHoldsThePlainText) {
     ASSERT_NE(kHooked, 0);
     const std::string marker = kMarker;
     std::string text = ReadText(kExamples + "/camerapowerconfig.xml");
@@ -129,6 +130,11 @@ TEST(PlainTextWipe, NoBlockFreedByCheckQueryOrDiffHoldsThePlainText) {
             EXPECT_EQ(MarkedFrees([&] { RunCheck(check); }), 0u) << "check " << input << (json ? " --json" : " -v");
             EXPECT_EQ(MarkedFrees([&] { RunDiff(kExamples + "/camerapowerconfig.xml", input, json); }), 0u)
                 << "diff " << input;
+            TableOptions table;
+            table.file = input;
+            table.format = json ? "json" : "text";
+            EXPECT_EQ(MarkedFrees([&] { RunTable(table); }), 0u) << "table " << input;
+            EXPECT_EQ(MarkedFrees([&] { RunPicture(table, "-"); }), 0u) << "picture " << input;
             QueryOptions query;
             query.file = input;
             query.scene = "thirdPartyApp";

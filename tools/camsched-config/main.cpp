@@ -20,6 +20,7 @@
 #include "schedVeloDebug.h"
 #include "schedVeloLimits.h"
 #include "schema.h"
+#include "table_command.h"
 
 namespace {
 
@@ -50,6 +51,37 @@ int Usage(const std::string& problem) {
 std::string VersionText() {
     return std::string("camsched-config ") + CAMSCHED_VERSION + " (libcamschedVelo " + CAMSCHED_VERSION +
            ", bounded routines " + GetZrTesselVersion(nullptr) + ")";
+}
+
+// The filters table and picture share.
+void AddViewFilters(CLI::App* sub, TableOptions& t) {
+    sub->add_option("FILE", t.file)->required();
+    sub->add_option("--scene", t.scenes, "only this scene (repeatable)")->type_name("NAME");
+    sub->add_option("--tag", t.tags, "only this tag: a name, a short name (B_CPU_MAX) or an id (repeatable)")
+        ->type_name("TAG");
+    sub->add_option("--level", t.levels, "only these levels: 3, 2-5 or 0,3 (repeatable)")->type_name("LEVELS");
+}
+
+CLI::App* AddTableCommand(CLI::App& app, TableOptions& t) {
+    CLI::App* table = app.add_subcommand("table",
+                                         "what each scene asks of each resource at each thermal level, as the "
+                                         "library answers (shape of --format json: docs/tools.md)");
+    AddViewFilters(table, t);
+    table->add_option("--format", t.format, "text (default), csv, json or markdown")
+        ->check(CLI::IsMember({"text", "csv", "json", "markdown"}));
+    table->add_option("--width", t.width, "text: fit this many columns (default: the terminal's, or 80)")
+        ->type_name("N")
+        ->check(CLI::Range(40, 1000));
+    return table;
+}
+
+CLI::App* AddPictureCommand(CLI::App& app, TableOptions& t, std::string& out) {
+    CLI::App* picture = app.add_subcommand("picture",
+                                           "draw the table as an SVG picture: a heat map per tag of scene by level, "
+                                           "and the temperature table");
+    AddViewFilters(picture, t);
+    picture->add_option("OUT", out, "the SVG file (\"-\": standard output)")->required()->type_name("FILE.svg");
+    return picture;
 }
 
 int Run(int argc, char** argv) {
@@ -119,6 +151,11 @@ int Run(int argc, char** argv) {
     query->add_option("--tag", q.tags, "show only this setting: a name, a short name or an id (repeatable)")
         ->type_name("TAG");
 
+    TableOptions t;
+    CLI::App* table = AddTableCommand(app, t);
+    std::string pictureOut;
+    CLI::App* picture = AddPictureCommand(app, t, pictureOut);
+
     std::string what;
     bool listJson = false;
     CLI::App* list = app.add_subcommand("list", "the library's vocabulary: scenes (enumerator, number, name) or tags");
@@ -129,7 +166,7 @@ int Run(int argc, char** argv) {
                                           "print the XML Schema of a configuration, for editors "
                                           "(docs/camerapowerconfig.xsd)");
 
-    for (CLI::App* sub : {encrypt, decrypt, check, diff, query, list, schema}) {
+    for (CLI::App* sub : {encrypt, decrypt, check, diff, query, list, schema, table, picture}) {
         sub->fallthrough();
         sub->footer(kExitStatus);
     }
@@ -185,6 +222,8 @@ int Run(int argc, char** argv) {
         return RunCheck(c);
     }
     if (diff->parsed()) return RunDiff(fileA, fileB, diffJson);
+    if (table->parsed()) return RunTable(t);
+    if (picture->parsed()) return RunPicture(t, pictureOut);
     if (list->parsed()) return RunList(what, listJson);
     if (schema->parsed()) {
         std::fputs(ConfigSchema().c_str(), stdout);

@@ -1,0 +1,270 @@
+// camsched-config's tuning views run as processes: the table and the picture
+// against what query sends, the rendered picture, and how the views meet bad
+// input.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#if CAMSCHED_TEST_HAVE_PNG
+#include <png.h>
+#endif
+
+#include "config_run.h"
+#include "process.h"
+#include "tuning_config.h"
+
+namespace camsched_tools_test {
+namespace {
+
+using nlohmann::json;
+
+json Parse(const Result& r, int version) {
+    json j = json::parse(r.out, nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << r.out.substr(0, 400) << r.err;
+    if (!j.is_discarded()) {
+        EXPECT_EQ(j.value("version", 0), version) << r.out.substr(0, 400);
+    }
+    return j;
+}
+
+json Table(const std::string& file) {
+    const Result r = Config({"table", "--format", "json", file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return Parse(r, 1);
+}
+
+// The settings of a request line, "config 98=0 0=1017600 ... -> accepted", but the duration entry.
+std::map<int, long> Settings(const std::string& request) {
+    std::map<int, long> settings;
+    const std::regex pair(R"((\d+)=(-?\d+))");
+    for (auto it = std::sregex_iterator(request.begin(), request.end(), pair); it != std::sregex_iterator(); ++it)
+        if ((*it)[1] != "98") settings[std::stoi((*it)[1])] = std::stol((*it)[2]);
+    return settings;
+}
+
+// Every scene of the table asked through query --sweep: each level's cell is its row.
+TEST(ConfigTable, AgreesWithQuerySweepForEveryScene) {
+    const json table = Table(kPlain);
+    std::map<std::string, int> ids;
+    for (const json& t : table["tags"]) ids[t["tag"]] = t["id"];
+    size_t compared = 0;
+    for (const json& scene : table["scenes"]) {
+        ASSERT_TRUE(scene["requested"].get<bool>()) << scene["name"];
+        std::vector<std::string> args = {"query", kPlain, scene["request"]["scene"], "--sweep", "--json"};
+        if (!scene["request"]["app"].is_null()) args.insert(args.end(), {"--app", scene["request"]["app"]});
+        const Result q = Config(args);
+        const json rows = Parse(q, 1)["rows"];
+        ASSERT_GE(rows.size(), 8u) << q.out;
+        for (const json& cell : scene["levels"]) {
+            const json& row = rows[cell["level"].get<size_t>()];
+            const std::string where = scene["name"].get<std::string>() + " level " + cell["level"].dump();
+            EXPECT_EQ(row["level"], cell["level"]);
+            EXPECT_EQ(cell["sent"].get<bool>(), row["result"] == 0 && !row["requests"].empty()) << where;
+            EXPECT_EQ(row["entry"], cell["entry"]) << where;
+            EXPECT_EQ(row["fallback"], cell["fallback"]) << where;
+            std::map<int, long> fromTable;
+            for (const auto& v : cell["values"].items()) fromTable[ids.at(v.key())] = v.value();
+            ASSERT_EQ(row["requests"].size(), 1u) << where;
+            EXPECT_EQ(Settings(row["requests"][0]), fromTable) << where;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 13u * 8u);
+}
+
+// rsvg-convert is a program of the build machine: it runs without the
+// emulator that starts the target's programs.
+int Render(const std::string& svg, const std::string& png) {
+    const std::string command = "rsvg-convert -o '" + png + "' '" + svg + "'";
+    return std::system(command.c_str());
+}
+
+struct PictureCell {
+    std::string state, value, fallback;
+};
+
+// The cells of a picture by scene, level and tag, from their data attributes.
+std::map<std::string, PictureCell> PictureCells(const std::string& svg) {
+    std::map<std::string, PictureCell> cells;
+    const std::string open = "<g class=\"cell\"";
+    for (size_t at = svg.find(open); at != std::string::npos; at = svg.find(open, at + 1)) {
+        const std::string tag = svg.substr(at, svg.find('>', at) - at);
+        auto attribute = [&tag](const std::string& name) {
+            const size_t from = tag.find(" " + name + "=\"");
+            if (from == std::string::npos) return std::string();
+            const size_t value = from + name.size() + 3;
+            return tag.substr(value, tag.find('"', value) - value);
+        };
+        cells[attribute("data-scene") + "/" + attribute("data-level") + "/" + attribute("data-tag")] = {
+            attribute("data-state"), attribute("data-value"), attribute("data-fallback")};
+    }
+    return cells;
+}
+
+class ConfigPicture : public ::testing::TestWithParam<const char*> {};
+
+// Readable, not blank, and cell for cell the table.
+TEST_P(ConfigPicture, RendersAndItsCellsAreTheTables) {
+    Scratch dir;
+    const std::string file = std::string(GetParam()) == "example" ? kPlain : dir.Write("sixty.xml", SixtySceneConfig());
+    const std::string svgPath = dir.path() + "/p.svg", pngPath = dir.path() + "/p.png";
+    const Result r = Config({"picture", file, svgPath});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = ReadText(svgPath);
+    for (const char* label : {"temperature table", "L_CPU_MIN (GHz)", "GPU_MIN (MHz)", "the scene's own entry"})
+        EXPECT_NE(svg.find(label), std::string::npos) << label;
+
+    const json table = Table(file);
+    const std::map<std::string, PictureCell> cells = PictureCells(svg);
+    size_t compared = 0;
+    for (const json& scene : table["scenes"]) {
+        for (const json& cell : scene["levels"]) {
+            for (const json& tag : table["tags"]) {
+                const std::string key =
+                    scene["name"].get<std::string>() + "/" + cell["level"].dump() + "/" + tag["tag"].get<std::string>();
+                const auto found = cells.find(key);
+                ASSERT_NE(found, cells.end()) << key;
+                const PictureCell& p = found->second;
+                const bool sent = cell["sent"];
+                const bool has = cell["values"].contains(tag["tag"]);
+                EXPECT_EQ(p.state, !sent ? "no-request" : has ? "sent" : "not-in-request") << key;
+                EXPECT_EQ(p.value, has ? cell["values"][tag["tag"]].dump() : "") << key;
+                if (sent) {
+                    EXPECT_EQ(p.fallback, cell["fallback"].is_null() ? "own" : cell["fallback"].get<std::string>())
+                        << key;
+                }
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, cells.size());
+    EXPECT_GE(table["scenes"].size(), std::string(GetParam()) == "example" ? 13u : 60u);
+
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(svg, size, std::regex(R"re(<svg [^>]*width="(\d+)" height="(\d+)")re")));
+    ASSERT_EQ(Render(svgPath, pngPath), 0);
+#if CAMSCHED_TEST_HAVE_PNG
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, pngPath.c_str()));
+    EXPECT_EQ(image.width, std::stoul(size[1]));
+    EXPECT_EQ(image.height, std::stoul(size[2]));
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+    png_image_free(&image);
+    // Not blank: much of it is drawn, in many colours (the heat maps' range).
+    size_t inked = 0;
+    std::set<unsigned> colours;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const unsigned rgb =
+            static_cast<unsigned>(rgba[i]) << 16 | static_cast<unsigned>(rgba[i + 1]) << 8 | rgba[i + 2];
+        if (rgb != 0xffffff) ++inked;
+        colours.insert(rgb);
+    }
+    EXPECT_GT(inked, rgba.size() / 4 / 4);
+    EXPECT_GT(colours.size(), 50u);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Configurations, ConfigPicture, ::testing::Values("example", "sixty"));
+
+std::string Edited(const std::vector<std::pair<std::string, std::string>>& edits) {
+    std::string text = ReadText(kPlain);
+    for (const auto& e : edits) text = ReplaceOnce(text, e.first, e.second);
+    return text;
+}
+
+const char kVideoScene[] = "    <scence name=\"backVideo30FPS\"";
+
+// Rows by tag name in their units; --ids as the library sends them; --tag for a few.
+TEST(ConfigQueryRows, ShowTagNamesAndUnits) {
+    const Result named = Config({"query", kPlain, "backVideo30FPS", "--level", "0"});
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_NE(named.out.find("  request: config SETCONIFG_DURATION 0 ms, L_CPU_MIN 1.02 GHz, L_CPU_MAX 1.8 GHz, "),
+              std::string::npos)
+        << named.out;
+    const Result ids = Config({"query", kPlain, "backVideo30FPS", "--level", "0", "--ids"});
+    EXPECT_NE(ids.out.find("  request: config 98=0 0=1017600 1=1804800 "), std::string::npos) << ids.out;
+    const Result few = Config({"query", kPlain, "backVideo30FPS", "--level", "0", "--tag", "GPU_MIN", "--tag", "12"});
+    EXPECT_NE(few.out.find("  request: config GPU_MIN 350 MHz, DDR_MIN 2092 MHz -> accepted\n"), std::string::npos)
+        << few.out;
+}
+
+TEST(ConfigTableFormats, CsvAndMarkdownHoldTheSameCells) {
+    Scratch dir;
+    const std::string file =
+        dir.Write("odd.xml", Edited({{kVideoScene,
+                                      "    <scence name=\"odd|name,x\" enable=\"true\"><VELO_TAG_DURATION>0"
+                                      "</VELO_TAG_DURATION><thermal level=\"0\"><VELO_TAG_GPU_MIN>300"
+                                      "</VELO_TAG_GPU_MIN></thermal></scence>\n" +
+                                          std::string(kVideoScene)}}));
+    const Result csv = Config({"table", "--format=csv", file});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const std::vector<std::string> lines = Lines(csv.out);
+    EXPECT_EQ(lines.size(), 1u + 14u * 8u);
+    EXPECT_NE(csv.out.find("\n\"odd|name,x\",0,1,\"odd|name,x\",0,"), std::string::npos) << csv.out;
+    EXPECT_NE(lines[0].find(",VELO_TAG_GPU_MIN (MHz),"), std::string::npos) << lines[0];
+    EXPECT_NE(csv.out.find("\nbackNormalPreview,0,1,backNormalPreview,0,44,,,1017600,1804800,"), std::string::npos);
+    const Result md = Config({"table", "--format", "markdown", "--tag", "GPU_MIN", file});
+    EXPECT_NE(md.out.find("| odd\\|name,x | 300 | 300\\~ |"), std::string::npos) << md.out;
+    EXPECT_NE(md.out.find("no camera scene asks for odd\\|name,x"), std::string::npos) << md.out;
+}
+
+struct Trouble {
+    std::vector<std::string> args;  // @F: a file the loader refuses, @G: the example's copy
+    const char* message;
+};
+
+class ConfigViewsRefuse : public ::testing::TestWithParam<Trouble> {};
+
+// A file the loader refuses, a misspelt name, an output that is an input:
+// one line, status 2, nothing on standard output.
+TEST_P(ConfigViewsRefuse, WithOneLineAndStatusTwo) {
+    Scratch dir;
+    const std::string refused = dir.Write("refused.xml", "<camerapowerconfig><scene/></camerapowerconfig>\n");
+    const std::string good = dir.Write("good.xml", ReadText(kPlain));
+    std::vector<std::string> args;
+    for (const std::string& a : GetParam().args) args.push_back(a == "@F" ? refused : a == "@G" ? good : a);
+    const Result r = Config(args);
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_EQ(ReadText(good), ReadText(kPlain)) << "an input stays as it was";
+}
+
+const char kRefused[] =
+    "refused.xml:1: the loader refuses the file: the root <camerapowerconfig> has no <scence> child: a file needs at "
+    "least one scene element (did you mean <scence> for <scene>?)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConfigViewsRefuse,
+    ::testing::Values(Trouble{{"table", "@F"}, kRefused}, Trouble{{"picture", "@F", "-"}, kRefused},
+                      Trouble{{"query", "@F", "backVideo30FPS"}, kRefused},
+                      Trouble{{"picture", "@G", "@G"}, "refusing to write"},
+                      Trouble{{"table", "@G", "--scene", "backVidoe30FPS"}, "(did you mean backVideo30FPS?)"},
+                      Trouble{{"picture", "@G", "-", "--tag", "GPU_MNI"}, "(did you mean GPU_MIN?)"},
+                      Trouble{{"table", "@G", "--level", "9"}, "unknown level '9': levels are 0 to 7"},
+                      Trouble{{"query", "@G", "backVidoe30FPS"}, "(did you mean backVideo30FPS?)"},
+                      Trouble{{"query", "@G", "backVideo30FPS", "--tag", "DDR_MNI"}, "(did you mean DDR_MIN?)"}));
+
+// check still reports what the loader refused, as a finding.
+TEST(ConfigViewsRefuse, CheckStillNamesTheFindings) {
+    Scratch dir;
+    const std::string refused = dir.Write("refused.xml", "<camerapowerconfig><scene/></camerapowerconfig>\n");
+    const Result r = Config({"check", refused});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(refused + ":1: error: the loader refuses the file"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace camsched_tools_test
