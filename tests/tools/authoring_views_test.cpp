@@ -1,6 +1,6 @@
 // The tuning views in process: the library's answer per scene and level, the
 // table built from it and how it reads, the reasons query gives for a
-// request the library refuses.
+// request the library refuses, and what a diff says a change does.
 
 #include <cutils/properties_host.h>
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "authoring_support.h"
+#include "diff.h"
+#include "diff_report.h"
 #include "query.h"
 #include "resolve.h"
 #include "scene_names.h"
@@ -385,6 +387,57 @@ TEST(ViewFilters, NamesAreCheckedWithDidYouMean) {
     }
     EXPECT_EQ(SceneHint("backVidoe30FPS"), " (did you mean backVideo30FPS?)");
     EXPECT_EQ(SceneHint("zzzzzzzzzz"), "");
+}
+
+// What a change does to the requests, told per scene and level.
+TEST(DiffEffect, ALevelThatGoesIsAnsweredByTheNextLowerOne) {
+    const std::string a = Example();
+    const size_t video = a.find("name=\"backVideo30FPS\"");
+    const size_t from = a.find("        <thermal level=\"3\">", video);
+    const size_t to = a.find("</thermal>", from) + std::string("</thermal>\n").size();
+    const std::string b = a.substr(0, from) + a.substr(to);
+    Snapshot sa = Snap(a, "a.xml");
+    const RequestGrid ra = ResolveAll(sa);
+    const Snapshot sb = Snap(b, "b.xml");
+    const RequestGrid rb = ResolveAll(sb);
+    const Diff d = DiffConfigurations(sa, sb, ra, rb);
+    ASSERT_EQ(d.effects.size(), 2u);
+    for (const Effect& e : d.effects) {
+        EXPECT_EQ(e.scene, "backVideo30FPS");
+        EXPECT_EQ(e.before.entry.level, 3);
+        EXPECT_EQ(e.after.entry.level, 0);
+        EXPECT_EQ(e.after.fallback, Fallback::LowerLevel);
+    }
+    EXPECT_EQ(d.effects[0].level, 3);
+    EXPECT_EQ(d.effects[1].level, 4);
+    const std::string text = DiffText(d, "a.xml", "b.xml");
+    EXPECT_NE(text.find("  backVideo30FPS levels 3, 4: answered by backVideo30FPS level 3 (a.xml:219) -> "
+                        "backVideo30FPS level 0 (b.xml:207); L_CPU_MIN 300 MHz -> 1.02 GHz, "),
+              std::string::npos)
+        << text;
+    // In the JSON the values are numbers and the levels integers.
+    const nlohmann::json j = DiffJsonV2(d, "a.xml", "b.xml");
+    EXPECT_EQ(j["version"], 2);
+    const nlohmann::json& effect = j["effects"][0];
+    EXPECT_EQ(effect["level"], 3);
+    EXPECT_EQ(effect["before"]["entry"]["level"], 3);
+    EXPECT_TRUE(effect["before"]["fallback"].is_null());
+    EXPECT_EQ(effect["after"]["fallback"], "lower-level");
+    bool cpu = false;
+    for (const nlohmann::json& s : effect["settings"]) {
+        EXPECT_TRUE(s["before"].is_number_integer() && s["after"].is_number_integer()) << s.dump();
+        if (s["tag"] == "VELO_TAG_L_CPU_MIN") {
+            cpu = true;
+            EXPECT_EQ(s["before"], 300000);
+            EXPECT_EQ(s["after"], 1017600);
+            EXPECT_EQ(s["unit"], "kHz");
+        }
+    }
+    EXPECT_TRUE(cpu) << effect.dump(1);
+    ASSERT_EQ(j["changes"].size(), 1u);
+    EXPECT_EQ(j["changes"][0]["what"], "entry");
+    EXPECT_EQ(j["changes"][0]["level"], 3);
+    EXPECT_TRUE(j["changes"][0]["before"].is_null());
 }
 
 }  // namespace

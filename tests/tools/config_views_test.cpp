@@ -1,6 +1,6 @@
 // camsched-config's tuning views run as processes: the table and the picture
-// against what query sends, the rendered picture, and how the views meet bad
-// input.
+// against what query sends, the rendered picture, what diff says a change
+// does, and how the views meet bad input.
 
 #include <gtest/gtest.h>
 
@@ -183,7 +183,116 @@ std::string Edited(const std::vector<std::pair<std::string, std::string>>& edits
     return text;
 }
 
+// The change lines of a diff: those before the effect on the requests.
+std::vector<std::string> ChangeLines(const std::string& out) {
+    std::vector<std::string> lines = Lines(out);
+    lines.erase(std::find(lines.begin(), lines.end(), std::string()), lines.end());
+    return lines;
+}
+
 const char kVideoScene[] = "    <scence name=\"backVideo30FPS\"";
+
+// Where the scene has no entry, the default one answered: "none" was wrong.
+TEST(ConfigDiffEffect, TheDefaultEntryIsNamedWhereItAnswers) {
+    Scratch dir;
+    const std::string b =
+        dir.Write("b.xml", Edited({{kVideoScene,
+                                    "    <scence name=\"videoLink\" enable=\"true\"><VELO_TAG_DURATION>0"
+                                    "</VELO_TAG_DURATION><thermal level=\"2\"><VELO_TAG_GPU_MIN>300"
+                                    "</VELO_TAG_GPU_MIN></thermal></scence>\n" +
+                                        std::string(kVideoScene)}}));
+    const Result r = Config({"diff", kPlain, b});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out.find("none"), std::string::npos) << "the default entry answered: " << r.out;
+    const std::string example = ReadText(kPlain);
+    const int level3 = LineOf(example.substr(example.find("name=\"defaultSceneModeHint\"")), "<thermal level=\"3\">") +
+                       LineOf(example, "name=\"defaultSceneModeHint\"") - 1;
+    EXPECT_NE(r.out.find("  videoLink levels 3-5: answered by defaultSceneModeHint level 3 (" + kPlain + ":" +
+                         std::to_string(level3) + "), the fall-back -> videoLink level 2 ("),
+              std::string::npos)
+        << r.out;
+}
+
+// A duration is the scene's: one change, at the line of its element.
+TEST(ConfigDiffEffect, ADurationChangeIsToldOnceAtItsOwnLine) {
+    Scratch dir;
+    const std::string b =
+        dir.Write("b.xml", Edited({{std::string(kVideoScene) + " enable=\"true\">\n        <VELO_TAG_DURATION>0<",
+                                    std::string(kVideoScene) + " enable=\"true\">\n        <VELO_TAG_DURATION>500<"}}));
+    const Result r = Config({"diff", kPlain, b});
+    EXPECT_EQ(r.status, 1) << r.err;
+    const int line = LineOf(ReadText(b), "<VELO_TAG_DURATION>500<");
+    std::vector<std::string> durations;
+    for (const std::string& l : ChangeLines(r.out))
+        if (l.find("duration") != std::string::npos) durations.push_back(l);
+    ASSERT_EQ(durations.size(), 1u) << r.out;
+    EXPECT_EQ(durations[0], "~ backVideo30FPS duration: 0 ms -> 500 ms (" + kPlain + ":" + std::to_string(line) + ", " +
+                                b + ":" + std::to_string(line) + ")");
+    // The library sends 0 as the duration of a camera scene: nothing it sends changes.
+    EXPECT_EQ(r.out.find("what the library sends differently"), std::string::npos) << r.out;
+}
+
+// A repeated entry whose first copy changes value: the order decided nothing.
+TEST(ConfigDiffEffect, APlainValueChangeOfARepeatedEntryGetsNoOrderNote) {
+    const std::string repeated =
+        "    <scence name=\"backVideo30FPS\" enable=\"true\"><VELO_TAG_DURATION>0</VELO_TAG_DURATION>"
+        "<thermal level=\"3\"><VELO_TAG_GPU_MIN>1</VELO_TAG_GPU_MIN></thermal></scence>\n";
+    const std::string comment = "    <!-- Exact temperature values";
+    std::string a = Edited({{comment, repeated + comment}});
+    std::string b = a;
+    const size_t video = b.find("name=\"backVideo30FPS\"");
+    const size_t gpu = b.find("<VELO_TAG_GPU_MIN>220<", b.find("<thermal level=\"3\">", video));
+    b.replace(gpu, std::string("<VELO_TAG_GPU_MIN>220<").size(), "<VELO_TAG_GPU_MIN>230<");
+    Scratch dir;
+    const Result r = Config({"diff", dir.Write("a.xml", a), dir.Write("b.xml", b)});
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::vector<std::string> changes = ChangeLines(r.out);
+    ASSERT_EQ(changes.size(), 1u) << r.out;
+    EXPECT_NE(changes[0].find("~ backVideo30FPS level 3 GPU_MIN: 220 MHz -> 230 MHz"), std::string::npos);
+    EXPECT_EQ(r.out.find("order"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  backVideo30FPS levels 3, 4: GPU_MIN 220 MHz -> 230 MHz; 9 others unchanged"),
+              std::string::npos)
+        << r.out;
+}
+
+// The second version: numbers as numbers, levels as integers, the effect; the
+// first still there for its readers, and Markdown for a review.
+TEST(ConfigDiffEffect, JsonAndMarkdownCarryTheSameDiff) {
+    Scratch dir;
+    const std::string b = dir.Write(
+        "b.xml", Edited({{"<VELO_TAG_GPU_MIN>350</VELO_TAG_GPU_MIN>", "<VELO_TAG_GPU_MIN>360</VELO_TAG_GPU_MIN>"},
+                         {"<usecamerapowerconfig>1<", "<usecamerapowerconfig>0<"}}));
+    const json j = Parse(Config({"diff", "--format", "json", kPlain, b}), 2);
+    ASSERT_EQ(j["changes"].size(), 2u) << j.dump(1);
+    const json& use = j["changes"][0];
+    EXPECT_EQ(use["what"], "use-switch");
+    EXPECT_EQ(use["before"], true);
+    EXPECT_EQ(use["after"], false);
+    EXPECT_TRUE(use["level"].is_null() && use["scene"].is_null()) << use.dump();
+    const json& gpu = j["changes"][1];
+    EXPECT_EQ(gpu["before"], 350);
+    EXPECT_EQ(gpu["after"], 360);
+    EXPECT_EQ(gpu["level"], 0);
+    EXPECT_EQ(gpu["tag"], "VELO_TAG_GPU_MIN");
+    EXPECT_EQ(gpu["unit"], "MHz");
+    ASSERT_EQ(j["effects"].size(), 1u);
+    EXPECT_EQ(j["effects"][0]["level"], 0);
+    EXPECT_EQ(j["effects"][0]["settings"][0]["after"], 360);
+    EXPECT_EQ(j["effects"][0]["unchanged"], 7);
+
+    const json first = Parse(Config({"diff", "--json-version=1", kPlain, b}), 1);
+    EXPECT_EQ(first["changes"][1]["before"], "350") << "the first version's values are strings";
+    EXPECT_EQ(first["changes"][0]["before"], "on");
+
+    const Result md = Config({"diff", "--format", "markdown", kPlain, b});
+    EXPECT_EQ(md.status, 1);
+    EXPECT_NE(md.out.find("| \\~ | backNormalPreview level 0 GPU\\_MIN | 350 MHz | 360 MHz | "), std::string::npos)
+        << md.out;
+    EXPECT_NE(md.out.find("| backNormalPreview | 0 | GPU\\_MIN 350 MHz -> 360 MHz; 7 others unchanged |"),
+              std::string::npos)
+        << md.out;
+    EXPECT_EQ(Config({"diff", "--format", "markdown", "--json-version", "1", kPlain, b}).status, 2);
+}
 
 // Rows by tag name in their units; --ids as the library sends them; --tag for a few.
 TEST(ConfigQueryRows, ShowTagNamesAndUnits) {
@@ -249,7 +358,7 @@ const char kRefused[] =
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConfigViewsRefuse,
     ::testing::Values(Trouble{{"table", "@F"}, kRefused}, Trouble{{"picture", "@F", "-"}, kRefused},
-                      Trouble{{"query", "@F", "backVideo30FPS"}, kRefused},
+                      Trouble{{"query", "@F", "backVideo30FPS"}, kRefused}, Trouble{{"diff", "@G", "@F"}, kRefused},
                       Trouble{{"picture", "@G", "@G"}, "refusing to write"},
                       Trouble{{"table", "@G", "--scene", "backVidoe30FPS"}, "(did you mean backVideo30FPS?)"},
                       Trouble{{"picture", "@G", "-", "--tag", "GPU_MNI"}, "(did you mean GPU_MIN?)"},

@@ -16,6 +16,7 @@
 
 #include "check_command.h"
 #include "commands.h"
+#include "diff_command.h"
 #include "process.h"
 #include "query_command.h"
 #include "table_command.h"
@@ -128,8 +129,11 @@ TEST(PlainTextWipe, NoBlockFreedByCheckQueryDiffOrTheViewsHoldsThePlainText) {
             check.json = json;
             check.verbose = !json;
             EXPECT_EQ(MarkedFrees([&] { RunCheck(check); }), 0u) << "check " << input << (json ? " --json" : " -v");
-            EXPECT_EQ(MarkedFrees([&] { RunDiff(kExamples + "/camerapowerconfig.xml", input, json); }), 0u)
-                << "diff " << input;
+            DiffOptions diff;
+            diff.a = kExamples + "/camerapowerconfig.xml";
+            diff.b = input;
+            diff.format = json ? "json" : "markdown";
+            EXPECT_EQ(MarkedFrees([&] { RunDiff(diff); }), 0u) << "diff " << input;
             TableOptions table;
             table.file = input;
             table.format = json ? "json" : "text";

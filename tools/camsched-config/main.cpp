@@ -15,6 +15,7 @@
 
 #include "check_command.h"
 #include "commands.h"
+#include "diff_command.h"
 #include "file_io.h"
 #include "query_command.h"
 #include "schedVeloDebug.h"
@@ -117,12 +118,17 @@ int Run(int argc, char** argv) {
     check->add_flag("--json", c.json, "print the findings as one JSON document (shape: docs/tools.md)");
     check->add_flag("--strict", c.strict, "warnings fail too (exit status 1)");
 
-    std::string fileA, fileB;
+    DiffOptions d;
     bool diffJson = false;
     CLI::App* diff = app.add_subcommand("diff", "compare what two configurations make the library do");
-    diff->add_option("A", fileA)->required();
-    diff->add_option("B", fileB)->required();
-    diff->add_flag("--json", diffJson, "print the changes as one JSON document");
+    diff->add_option("A", d.a)->required();
+    diff->add_option("B", d.b)->required();
+    diff->add_flag("--json", diffJson, "print the changes as one JSON document (--format json)");
+    diff->add_option("--format", d.format, "text (default), json or markdown (for a review comment)")
+        ->check(CLI::IsMember({"text", "json", "markdown"}));
+    diff->add_option("--json-version", d.jsonVersion, "the JSON document's version: 2 (default), or 1 for its readers")
+        ->type_name("N")
+        ->check(CLI::IsMember({1, 2}));
 
     QueryOptions q;
     std::string duration, temperature, level;
@@ -221,7 +227,14 @@ int Run(int argc, char** argv) {
         c.verbose = verbose;
         return RunCheck(c);
     }
-    if (diff->parsed()) return RunDiff(fileA, fileB, diffJson);
+    if (diff->parsed()) {
+        if (diffJson || diff->count("--json-version")) {
+            if (d.format != "text" && d.format != "json")
+                return Usage("--json and --json-version print JSON, not " + d.format);
+            d.format = "json";
+        }
+        return RunDiff(d);
+    }
     if (table->parsed()) return RunTable(t);
     if (picture->parsed()) return RunPicture(t, pictureOut);
     if (list->parsed()) return RunList(what, listJson);
