@@ -412,7 +412,7 @@ TEST(DiffEffect, ALevelThatGoesIsAnsweredByTheNextLowerOne) {
     EXPECT_EQ(d.effects[1].level, 4);
     const std::string text = DiffText(d, "a.xml", "b.xml");
     EXPECT_NE(text.find("  backVideo30FPS levels 3, 4: answered by backVideo30FPS level 3 (a.xml:219) -> "
-                        "backVideo30FPS level 0 (b.xml:207); L_CPU_MIN 300 MHz -> 1.02 GHz, "),
+                        "backVideo30FPS level 0 (b.xml:207); L_CPU_MIN 0.30 GHz -> 1.02 GHz, "),
               std::string::npos)
         << text;
     // In the JSON the values are numbers and the levels integers.

@@ -100,6 +100,16 @@ TEST(TagUnits, AColumnPadsItsDecimals) {
     EXPECT_EQ(FormatFixed(mhz, 350, 0), "350");
 }
 
+// A change reads in one unit and at one number of decimals.
+TEST(TagUnits, APairReadsInOneUnit) {
+    using Pair = std::pair<std::string, std::string>;
+    EXPECT_EQ(FormatTagPair("VELO_TAG_B_CPU_MAX", 2131200, 1804800), Pair("2.13 GHz", "1.80 GHz"));
+    EXPECT_EQ(FormatTagPair("VELO_TAG_B_CPU_MIN", 787200, 2131200), Pair("0.79 GHz", "2.13 GHz"));
+    EXPECT_EQ(FormatTagPair("VELO_TAG_L_CPU_MIN", 691200, 300000), Pair("691.2 MHz", "300.0 MHz"));
+    EXPECT_EQ(FormatTagPair("VELO_TAG_GPU_MIN", 350, 360), Pair("350 MHz", "360 MHz"));
+    EXPECT_EQ(FormatTagPair("VELO_TAG_SCHED_BOOST", 1, 0), Pair("1", "0"));
+}
+
 // Short names drop the vocabulary's shared prefix, read from the vocabulary itself.
 TEST(TagUnits, ShortNamesDropTheSharedPrefix) {
     EXPECT_EQ(ShortTagName("VELO_TAG_B_CPU_MAX"), "B_CPU_MAX");

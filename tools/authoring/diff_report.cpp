@@ -52,9 +52,12 @@ std::string Setting(const std::string& tag, bool has, int32_t v) {
 
 std::string SettingsText(const Effect& e) {
     std::string s;
-    for (const SettingEffect& x : e.settings)
-        s += (s.empty() ? "" : ", ") + ShortTagName(x.tag) + " " + Setting(x.tag, x.hasBefore, x.before) + " -> " +
-             Setting(x.tag, x.hasAfter, x.after);
+    for (const SettingEffect& x : e.settings) {
+        const auto pair = x.hasBefore && x.hasAfter ? FormatTagPair(x.tag, x.before, x.after)
+                                                    : std::make_pair(Setting(x.tag, x.hasBefore, x.before),
+                                                                     Setting(x.tag, x.hasAfter, x.after));
+        s += (s.empty() ? "" : ", ") + ShortTagName(x.tag) + " " + pair.first + " -> " + pair.second;
+    }
     if (e.unchanged == 0) return s;
     std::string rest;
     if (e.unchanged <= 3) {
@@ -126,6 +129,12 @@ std::string Levels(const std::vector<int>& levels) {
     return (levels.size() == 1 ? "level " : "levels ") + LevelList(levels);
 }
 
+// A changed setting's two values read in one unit.
+std::pair<std::string, std::string> Values(const Change& c) {
+    if (c.what == "setting" && c.hasBefore && c.hasAfter) return FormatTagPair(c.tag, c.before, c.after);
+    return {c.hasBefore ? Value(c, false) : std::string(), c.hasAfter ? Value(c, true) : std::string()};
+}
+
 }  // namespace
 
 std::string FormatChange(const Change& c, const std::string& fileA, const std::string& fileB) {
@@ -133,7 +142,7 @@ std::string FormatChange(const Change& c, const std::string& fileA, const std::s
     if (c.what == "entry")
         s += ": only in " + (c.kind == Change::Added ? fileB : fileA);
     else if (c.kind == Change::Changed)
-        s += ": " + Value(c, false) + " -> " + Value(c, true);
+        s += ": " + Values(c).first + " -> " + Values(c).second;
     else
         s += ": " + Value(c, c.kind == Change::Added);
     const std::string where = Where(c, fileA, fileB);
@@ -146,7 +155,7 @@ std::string FormatEffect(const Effect& e, const std::string& fileA, const std::s
     const Resolution& x = e.before;
     const Resolution& y = e.after;
     if (x.sent && y.sent) {
-        const std::string settings = SettingsText(e);
+        std::string settings = SettingsText(e);
         if (x.entry.scene == y.entry.scene && x.entry.level == y.entry.level && x.fallback == y.fallback)
             return settings;
         return "answered by " + EntryText(x, fileA) + " -> " + EntryText(y, fileB) + "; " +
@@ -179,8 +188,8 @@ std::string DiffMarkdown(const Diff& d, const std::string& fileA, const std::str
     out += std::to_string(d.changes.size()) + (d.changes.size() == 1 ? " change" : " changes") + "\n\n";
     out += "| | change | before | after | where |\n|---|---|---|---|---|\n";
     for (const Change& c : d.changes) {
-        const std::string before = c.hasBefore && c.what != "entry" ? Value(c, false) : "";
-        const std::string after = c.hasAfter && c.what != "entry" ? Value(c, true) : "";
+        const bool entry = c.what == "entry";
+        const std::string before = entry ? "" : Values(c).first, after = entry ? "" : Values(c).second;
         std::string subject = Subject(c);
         if (c.what == "entry") subject += ": only in " + (c.kind == Change::Added ? fileB : fileA);
         if (!c.note.empty()) subject += " (" + c.note + ")";

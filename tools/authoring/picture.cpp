@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 
@@ -44,7 +45,7 @@ unsigned RampColour(double t) {
     unsigned out = 0;
     for (int shift = 16; shift >= 0; shift -= 8) {
         const double a = (kRamp[i] >> shift) & 0xff, b = (kRamp[i + 1] >> shift) & 0xff;
-        out |= static_cast<unsigned>(a + (b - a) * f + 0.5) << shift;
+        out |= static_cast<unsigned>(std::lround(a + (b - a) * f)) << shift;
     }
     return out;
 }

@@ -102,7 +102,7 @@ private:
                 // Even one tag is too wide: its levels in as few even blocks as fit.
                 const size_t room = m_width > m_nameWidth ? m_width - m_nameWidth : 0;
                 const size_t perBlock = std::max<size_t>(1, room / (kGroupGap + GroupWidth(f.tags)));
-                const size_t blocks = (levels + perBlock - 1) / perBlock;
+                const size_t blocks = std::max<size_t>(1, (levels + perBlock - 1) / perBlock);
                 const size_t even = (levels + blocks - 1) / blocks;
                 for (size_t from = 0; from < levels; from += even) {
                     Fold part = f;

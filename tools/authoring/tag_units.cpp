@@ -1,5 +1,6 @@
 #include "tag_units.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -172,6 +173,13 @@ std::string FormatTagValue(const std::string& tagName, int64_t value) {
     std::string text = FormatIn(unit, value);
     if (unit.name[0] != '\0') text += std::string(" ") + unit.name;
     return text;
+}
+
+std::pair<std::string, std::string> FormatTagPair(const std::string& tagName, int64_t before, int64_t after) {
+    const DisplayUnit unit = DisplayUnitFor(KindOfTag(tagName).quantity, std::max(Magnitude(before), Magnitude(after)));
+    const int decimals = std::max(DecimalsShown(unit, before), DecimalsShown(unit, after));
+    const std::string name = unit.name[0] != '\0' ? std::string(" ") + unit.name : std::string();
+    return {FormatFixed(unit, before, decimals) + name, FormatFixed(unit, after, decimals) + name};
 }
 
 std::vector<int64_t> RoundTicks(int64_t lo, int64_t hi, const DisplayUnit& unit, int maxTicks) {

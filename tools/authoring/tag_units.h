@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace camsched_tools {
@@ -75,6 +76,10 @@ std::string FormatFixed(const DisplayUnit& unit, int64_t value, int decimals);
 // One value of tagName with its unit, as a person reads it: "2.13 GHz",
 // "787.2 MHz", "350 MHz", "85 %", "3".
 std::string FormatTagValue(const std::string& tagName, int64_t value);
+
+// A before and an after of tagName in one unit (the larger one's) and at one
+// number of decimals, for a change: "2.13 GHz" and "1.80 GHz".
+std::pair<std::string, std::string> FormatTagPair(const std::string& tagName, int64_t before, int64_t after);
 
 // Round values (1, 2 or 5 times a power of ten of unit) from the first at
 // or below lo to the first at or above hi, at most maxTicks + 1 of them, in
