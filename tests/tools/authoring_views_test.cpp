@@ -98,6 +98,11 @@ TEST(TuningTable, EveryCellIsWhatTheLibrarySendsForTheExampleWithRefusals) {
                  "        <VELO_TAG_DURATION>0<",
                  "<scence name=\"video8K30\" enable=\"true\">\n"
                  "        <VELO_TAG_DURATION>10001<"},
+                // Exactly the limit is sent.
+                {"<scence name=\"slowMoPreview\" enable=\"true\">\n"
+                 "        <VELO_TAG_DURATION>3000<",
+                 "<scence name=\"slowMoPreview\" enable=\"true\">\n"
+                 "        <VELO_TAG_DURATION>10000<"},
                 {"    <scence name=\"backVideo30FPS\"",
                  "    <scence name=\"videoLink\" enable=\"true\"><VELO_TAG_DURATION>0"
                  "</VELO_TAG_DURATION><thermal level=\"2\"><VELO_TAG_GPU_MIN>300"
@@ -438,6 +443,33 @@ TEST(DiffEffect, ALevelThatGoesIsAnsweredByTheNextLowerOne) {
     EXPECT_EQ(j["changes"][0]["what"], "entry");
     EXPECT_EQ(j["changes"][0]["level"], 3);
     EXPECT_TRUE(j["changes"][0]["before"].is_null());
+}
+
+// Another entry answers with the very settings: the library sends the same, the answer is named.
+TEST(DiffEffect, AnotherEntryWithTheSameSettingsIsNamed) {
+    const std::string a = Example();
+    const size_t scene = a.find("    <scence name=\"defaultSceneModeHint\"");
+    const size_t to = a.find("</thermal>", scene) + std::string("</thermal>\n").size();
+    // The default's level-0 entry, as videoLink's own.
+    const std::string own =
+        ReplaceOnce(a.substr(scene, to - scene), "defaultSceneModeHint", "videoLink") + "    </scence>\n";
+    const std::string b =
+        ReplaceOnce(a, "    <scence name=\"frontNormalPreview\"", own + "    <scence name=\"frontNormalPreview\"");
+    const Snapshot sa = Snap(a, "a.xml");
+    const RequestGrid ra = ResolveAll(sa, {"videoLink"});
+    const Snapshot sb = Snap(b, "b.xml");
+    const RequestGrid rb = ResolveAll(sb);
+    const Diff d = DiffConfigurations(sa, sb, ra, rb);
+    ASSERT_FALSE(d.effects.empty());
+    const Effect& e = d.effects[0];
+    EXPECT_EQ(e.scene, "videoLink");
+    EXPECT_EQ(e.level, 0);
+    EXPECT_TRUE(e.settings.empty());
+    EXPECT_EQ(e.before.fallback, Fallback::Default);
+    EXPECT_EQ(e.after.fallback, Fallback::Own);
+    EXPECT_NE(FormatEffect(e, "a.xml", "b.xml").find("-> videoLink level 0 (b.xml:10); the same settings"),
+              std::string::npos)
+        << FormatEffect(e, "a.xml", "b.xml");
 }
 
 }  // namespace

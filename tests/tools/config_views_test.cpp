@@ -177,6 +177,21 @@ TEST_P(ConfigPicture, RendersAndItsCellsAreTheTables) {
 
 INSTANTIATE_TEST_SUITE_P(Configurations, ConfigPicture, ::testing::Values("example", "sixty"));
 
+// Whatever bytes and markup a scene name holds, the picture is a document the renderer reads.
+TEST(ConfigPictureText, AnyNameGivesAWellFormedDocument) {
+    Scratch dir;
+    std::string text =
+        ReplaceOnce(ReadText(kPlain), "name=\"professionalPreview\"", "name=\"pro\xff&lt;&amp;&gt;\x01Preview\"");
+    text = ReplaceOnce(text, "name=\"slowMoPreview\"", "name=\"slow\xed\xa0\x80\xc3\xa9\"");
+    const Result r = Config({"picture", dir.Write("odd.xml", text), dir.path() + "/o.svg"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = ReadText(dir.path() + "/o.svg");
+    EXPECT_NE(svg.find("data-scene=\"pro\xef\xbf\xbd&lt;&amp;&gt;?Preview\""), std::string::npos);
+    // A surrogate is no character: each of its bytes is replaced, the letter after it kept.
+    EXPECT_NE(svg.find("data-scene=\"slow\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xc3\xa9\""), std::string::npos);
+    EXPECT_EQ(Render(dir.path() + "/o.svg", dir.path() + "/o.png"), 0);
+}
+
 std::string Edited(const std::vector<std::pair<std::string, std::string>>& edits) {
     std::string text = ReadText(kPlain);
     for (const auto& e : edits) text = ReplaceOnce(text, e.first, e.second);
@@ -209,6 +224,22 @@ TEST(ConfigDiffEffect, TheDefaultEntryIsNamedWhereItAnswers) {
                        LineOf(example, "name=\"defaultSceneModeHint\"") - 1;
     EXPECT_NE(r.out.find("  videoLink levels 3-5: answered by defaultSceneModeHint level 3 (" + kPlain + ":" +
                          std::to_string(level3) + "), the fall-back -> videoLink level 2 ("),
+              std::string::npos)
+        << r.out;
+}
+
+// A scene only the first file has: its requests fall to the default entry in the second.
+TEST(ConfigDiffEffect, ARemovedSceneFallsToTheDefaultEntry) {
+    const std::string example = ReadText(kPlain);
+    const size_t from = example.find("    <scence name=\"video8K30\"");
+    const size_t to = example.find("</scence>", from) + std::string("</scence>\n").size();
+    Scratch dir;
+    const std::string b = dir.Write("b.xml", example.substr(0, from) + example.substr(to));
+    const Result r = Config({"diff", kPlain, b});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.out.find("- video8K30 level 3: only in " + kPlain), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  video8K30 levels 0-2: answered by video8K30 level 0 (" + kPlain +
+                         ":313) -> defaultSceneModeHint level 0 (" + b + ":"),
               std::string::npos)
         << r.out;
 }
