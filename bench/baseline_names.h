@@ -7,3 +7,4 @@
 #define SecFloatPrepare SecBase_SecFloatPrepare
 #define SecFloatRelease SecBase_SecFloatRelease
 #define secFormatTable SecBase_secFormatTable
+#define secDigitPairs SecBase_secDigitPairs

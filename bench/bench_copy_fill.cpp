@@ -3,14 +3,18 @@
 // volatile function pointer, so none is inlined or specialised for a size
 // and both sides pay the same call. bench/ratios.py turns the JSON output
 // into the ratio table, using the peers and targets declared in main().
+// With --perf_gate, each routine instead makes a fixed number of calls at a
+// few sizes for scripts/perf-gate.sh (bench/perf_gate.h).
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "bounded.h"
+#include "perf_gate.h"
 
 namespace {
 
@@ -176,9 +180,49 @@ BENCHMARK(BM_memset_sOptTc)->Apply(FillArgs);
 BENCHMARK(BM_wrapped_memset)->Apply(FillArgs);
 BENCHMARK(BM_same_memset)->Apply(FillArgs);
 
+// The gate's cases, named as the benchmark runs are: aligned buffers, a
+// fill of 0 (the wide-store path) and of 0x5A (every other value).
+void GateCases() {
+    const struct {
+        const char* name;
+        CopyS volatile* fn;
+    } copies[] = {
+        {"BM_memcpy_s", &g_memcpy_s}, {"BM_memcpy_sOptAsm", &g_memcpy_sOptAsm}, {"BM_memcpy_sOptTc", &g_memcpy_sOptTc}};
+    const struct {
+        const char* name;
+        FillS volatile* fn;
+    } fills[] = {
+        {"BM_memset_s", &g_memset_s}, {"BM_memset_sOptAsm", &g_memset_sOptAsm}, {"BM_memset_sOptTc", &g_memset_sOptTc}};
+    unsigned char* const dest = Bufs().dest;
+    unsigned char* const src = Bufs().src;
+    for (const size_t size : {1, 8, 16, 64, 4096}) {
+        const std::string args = "/size:" + std::to_string(size) + "/unaligned:0";
+        for (const auto& c : copies) {
+            perf_gate::MeasureCalls(c.name + args, 1000, [&] {
+                int rc = (*c.fn)(dest, size, src, size);
+                benchmark::DoNotOptimize(rc);
+                benchmark::ClobberMemory();
+            });
+        }
+        for (const int fill : {0, 0x5A}) {
+            for (const auto& c : fills) {
+                perf_gate::MeasureCalls(c.name + args + "/fill:" + std::to_string(fill), 1000, [&] {
+                    int rc = (*c.fn)(dest, size, fill, size);
+                    benchmark::DoNotOptimize(rc);
+                    benchmark::ClobberMemory();
+                });
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (perf_gate::Requested(argc, argv)) {
+        GateCases();
+        return 0;
+    }
     // Read by bench/ratios.py: who each routine is measured against, and the
     // largest ratio each may show (where several match, all must hold).
     // The wrapper is every member's second peer, reported but not judged:

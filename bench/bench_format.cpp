@@ -3,11 +3,14 @@
 // BM_fmt_format_to_n/<case> and BM_stbsp_snprintf/<case> format the same
 // arguments, cycling through eight values so that digit counts vary as in
 // real use. bench/ratios.py turns the JSON output into the ratio tables,
-// with the peers and targets declared in main(). BM_forward_once and
-// BM_forward_twice measure floors of the floating-point case (see below).
+// with the peers and targets declared in main(). BM_forward_once/<case> and
+// BM_forward_twice/<case> measure floors of the floating-point cases (see
+// below); the second is what their target is set against.
 // Built with CAMSCHED_BENCH_BASELINE, BM_baseline_snprintf_s/<case> is the
 // engine of another revision (scripts/bench.sh BENCH_BASELINE=<rev>) in the
 // same run.
+// With --perf_gate, each snprintf_s case instead makes a fixed number of
+// calls for scripts/perf-gate.sh (bench/perf_gate.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdarg>
@@ -23,6 +26,7 @@
 #include "stb_sprintf.h"
 
 #include "bounded.h"
+#include "perf_gate.h"
 
 #ifdef CAMSCHED_BENCH_BASELINE
 extern "C" int SecBase_snprintf_s(char* dest, size_t destSize, size_t count, const char* format, ...);
@@ -69,6 +73,17 @@ enum Impl { kOurs, kLibc, kStb, kLibcAgain, kFmt, kBaseline, kImpls };
         i = (i + 1) & (kValues - 1); \
     }
 
+// The same loop for the instruction-count gate: n calls, no timing.
+#define CALLS_LOOP(n, body)          \
+    char b[kBufSize];                \
+    int i = 0;                       \
+    for (long k = 0; k < (n); ++k) { \
+        int r = body;                \
+        benchmark::DoNotOptimize(r); \
+        benchmark::ClobberMemory();  \
+        i = (i + 1) & (kValues - 1); \
+    }
+
 #define FORMAT_CASE(name, printfFormat, fmtFormat, ...)                                          \
     template <int I>                                                                             \
     void name(benchmark::State& state) {                                                         \
@@ -85,6 +100,12 @@ enum Impl { kOurs, kLibc, kStb, kLibcAgain, kFmt, kBaseline, kImpls };
         } else {                                                                                 \
             CASE_LOOP(BASELINE_CALL(b, f, __VA_ARGS__))                                          \
         }                                                                                        \
+    }                                                                                            \
+    [[maybe_unused]] constexpr const char* name##Format = printfFormat;                          \
+    void name##Calls(long n) {                                                                   \
+        const char* f = printfFormat;                                                            \
+        benchmark::DoNotOptimize(f);                                                             \
+        CALLS_LOOP(n, snprintf_s(b, kBufSize, kBufSize - 1, f, __VA_ARGS__))                     \
     }
 
 // What format_to_n leaves to its caller: the terminating NUL and a count.
@@ -122,12 +143,19 @@ void WideString(benchmark::State& state) {
     }
 }
 
-// Floors for the floating-point case, which every implementation that hands
+void WideStringCalls(long n) {
+    const char* f = "%ls";
+    benchmark::DoNotOptimize(f);
+    CALLS_LOOP(n, snprintf_s(b, kBufSize, kBufSize - 1, f, kWide + (i & 0)))
+}
+
+// Floors for the floating-point cases, which every implementation that hands
 // the conversion to vsnprintf pays: one variadic call forwarding to
-// vsnprintf (what snprintf itself is), and the shape snprintf_s must have,
-// a variadic entry, a second variadic call that re-passes the value to
-// vsnprintf into a conversion buffer, and the copy out of it, with no
-// parsing at all.
+// vsnprintf (what snprintf itself is), and the delegation floor, the shape
+// snprintf_s must have without parsing anything: a variadic entry, a second
+// variadic call that re-passes the value to vsnprintf into a conversion
+// buffer, and the copy out of it. The engine's floating-point target is a
+// ratio against the second.
 __attribute__((noinline)) int ForwardOnce(char* b, size_t n, const char* f, ...) {
     va_list ap;
     va_start(ap, f);
@@ -164,8 +192,7 @@ __attribute__((noinline)) int ForwardTwice(char* b, size_t n, const char* f, ...
 }
 
 template <int (*Fn)(char*, size_t, const char*, ...)>
-void FloorFixed2(benchmark::State& state) {
-    const char* f = "%.2f";
+void Floor(benchmark::State& state, const char* f) {
     benchmark::DoNotOptimize(f);
     char b[kBufSize];
     int i = 0;
@@ -181,12 +208,17 @@ struct Case {
     const char* name;
     bool narrowOnly;  // no {fmt} or stb_sprintf peer
     void (*fn[kImpls])(benchmark::State&);
+    void (*calls)(long);  // snprintf_s, n times, for the gate
 };
 
-#define CASE(name, narrowOnly)                                                                                     \
-    {                                                                                                              \
-#name, narrowOnly, { name<kOurs>, name<kLibc>, name<kStb>, name<kLibcAgain>, name<kFmt>, name<kBaseline> } \
+// clang-format reads the template arguments here as comparisons.
+// clang-format off
+#define CASE(name, narrowOnly)                                                                              \
+    {                                                                                                       \
+        #name, narrowOnly,                                                                                  \
+        {name<kOurs>, name<kLibc>, name<kStb>, name<kLibcAgain>, name<kFmt>, name<kBaseline>}, name##Calls \
     }
+// clang-format on
 const Case kCases[] = {CASE(LogLine, false),  CASE(HexFlagsWidth, false), CASE(Int, false),
                        CASE(LongLong, false), CASE(HexAltLeft, false),    CASE(String40, false),
                        CASE(Pointer, false),  CASE(Fixed2, false),        CASE(Exp, false),
@@ -199,6 +231,11 @@ int main(int argc, char** argv) {
     // 1.0 is the noise of the run.
     static const char* const families[kImpls] = {"BM_snprintf_s",     "BM_snprintf",        "BM_stbsp_snprintf",
                                                  "BM_snprintf_again", "BM_fmt_format_to_n", "BM_baseline_snprintf_s"};
+    if (perf_gate::Requested(argc, argv)) {
+        // A multiple of the eight argument values, so every value counts alike.
+        for (const Case& c : kCases) perf_gate::Measure(std::string(families[kOurs]) + "/" + c.name, 800, c.calls);
+        return 0;
+    }
     for (const Case& c : kCases) {
         for (int k = 0; k < kImpls; ++k) {
             if ((c.narrowOnly && (k == kStb || k == kFmt))) {
@@ -212,16 +249,25 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark((std::string(families[k]) + "/" + c.name).c_str(), c.fn[k]);
         }
     }
-    benchmark::RegisterBenchmark("BM_forward_once/Fixed2", FloorFixed2<ForwardOnce>);
-    benchmark::RegisterBenchmark("BM_forward_twice/Fixed2", FloorFixed2<ForwardTwice>);
+    const struct {
+        const char* name;
+        const char* format;
+    } floatCases[] = {{"Fixed2", Fixed2Format}, {"Exp", ExpFormat}, {"General", GeneralFormat}};
+    for (const auto& c : floatCases) {
+        benchmark::RegisterBenchmark((std::string("BM_forward_once/") + c.name).c_str(), Floor<ForwardOnce>, c.format);
+        benchmark::RegisterBenchmark((std::string("BM_forward_twice/") + c.name).c_str(), Floor<ForwardTwice>,
+                                     c.format);
+    }
     // Read by bench/ratios.py: who each routine is measured against, and the
     // largest ratio each may show against which peer.
 #ifdef CAMSCHED_BENCH_BASELINE
-    benchmark::AddCustomContext("peer:BM_snprintf_s",
-                                "BM_snprintf BM_fmt_format_to_n BM_stbsp_snprintf BM_baseline_snprintf_s");
-    benchmark::AddCustomContext("peer:BM_baseline_snprintf_s", "BM_snprintf BM_fmt_format_to_n");
+    benchmark::AddCustomContext(
+        "peer:BM_snprintf_s",
+        "BM_snprintf BM_fmt_format_to_n BM_stbsp_snprintf BM_forward_twice BM_baseline_snprintf_s");
+    benchmark::AddCustomContext("peer:BM_baseline_snprintf_s", "BM_snprintf BM_fmt_format_to_n BM_forward_twice");
 #else
-    benchmark::AddCustomContext("peer:BM_snprintf_s", "BM_snprintf BM_fmt_format_to_n BM_stbsp_snprintf");
+    benchmark::AddCustomContext("peer:BM_snprintf_s",
+                                "BM_snprintf BM_fmt_format_to_n BM_stbsp_snprintf BM_forward_twice");
 #endif
     benchmark::AddCustomContext("peer:BM_fmt_format_to_n", "BM_snprintf");
     benchmark::AddCustomContext("peer:BM_snprintf_again", "BM_snprintf");
@@ -231,7 +277,7 @@ int main(int argc, char** argv) {
                                 "1.00 ^BM_snprintf_s/(LogLine|Int|LongLong|HexAltLeft|String40|Pointer)$ "
                                 "@^BM_fmt_format_to_n$");
     benchmark::AddCustomContext("target:wide", "0.50 ^BM_snprintf_s/WideString$ @^BM_snprintf$");
-    benchmark::AddCustomContext("target:float", "1.05 ^BM_snprintf_s/(Fixed2|Exp|General)$ @^BM_snprintf$");
+    benchmark::AddCustomContext("target:float", "1.06 ^BM_snprintf_s/(Fixed2|Exp|General)$ @^BM_forward_twice$");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

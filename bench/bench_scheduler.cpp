@@ -27,6 +27,8 @@
 //
 // After the run a table gives each ratio and its bound, from the medians when
 // repetitions are asked for.
+// With --perf_gate, the load, enable, disable and escape calls instead run a
+// fixed number of times for scripts/perf-gate.sh (bench/perf_gate.h).
 #include <android/log.h>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -45,10 +47,12 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CamCipher.h"
 #include "config_gen.h"
+#include "perf_gate.h"
 #include "schedVelo.h"
 #include "schedVeloConfigFile.h"
 #include "schedVeloLogMessages.h"
@@ -578,6 +582,31 @@ private:
     std::map<int, double> m_parsePeak;                // entries -> peak bytes of decrypt+parse
 };
 
+// The gate's cases: the calls of BM_Initialize, BM_Enable, BM_Disable and
+// BM_EscapeEarlyReturn, named as their runs are.
+void GateCases() {
+    for (const auto& load : {std::make_pair(60, 20L), std::make_pair(480, 4L)}) {
+        UseDevice(load.first);
+        perf_gate::MeasureCalls("BM_Initialize/entries:" + std::to_string(load.first), load.second, [] {
+            g_table.UnInitializeFunc();
+            benchmark::DoNotOptimize(g_table.InitializeFunc());
+        });
+    }
+    VeloSetParam param = SceneRequest();
+    perf_gate::MeasureCalls("BM_Enable/entries:480", 200,
+                            [&param] { benchmark::DoNotOptimize(g_table.veloEnableFunc(param)); });
+    // Applied, so every disable sends the releases.
+    benchmark::DoNotOptimize(g_table.veloEnableFunc(param));
+    perf_gate::MeasureCalls("BM_Disable/entries:480", 200,
+                            [&param] { benchmark::DoNotOptimize(g_table.veloDisableFunc(param)); });
+    unsigned int count = kEscapeCount;
+    perf_gate::MeasureCalls("BM_EscapeEarlyReturn", 1000, [&count] {
+        benchmark::DoNotOptimize(count);
+        benchmark::DoNotOptimize(g_table.RealTimeDetectionEscapeFunc(count));
+    });
+    g_table.UnInitializeFunc();
+}
+
 void RemoveWorkDir() {
     if (g_workDir.empty()) return;
     const std::string command = "rm -rf '" + g_workDir + "'";
@@ -595,6 +624,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     SchedVeloEntry(&g_table);
+    if (perf_gate::Requested(argc, argv)) {
+        GateCases();
+        RemoveWorkDir();
+        return 0;
+    }
 
     // What the process keeps once, whatever the file: the cipher library's
     // own state after its first calls, the service singleton (and the list of

@@ -65,7 +65,7 @@ SEC_INLINE void SecCopySmall(unsigned char *d, const unsigned char *s, size_t co
         switch (count) {
 #define SEC_MOVE_CASE(n)         \
     case (n):                    \
-        SecMoveFixed(d, s, (n)); \
+        SecMoveShort(d, s, (n)); \
         return;
             SEC_CASES_1_64(SEC_MOVE_CASE)
 #undef SEC_MOVE_CASE

@@ -32,9 +32,9 @@ SEC_INLINE void SecFillSmall(unsigned char *d, int fill, size_t count)
     if (((uintptr_t)d & SEC_ALIGN8_MASK) == 0) {
         if (fill == 0) {
             switch (count) {
-#define SEC_ZERO_CASE(n)          \
-    case (n):                     \
-        SecStoreFixed(d, 0, (n)); \
+#define SEC_ZERO_CASE(n)         \
+    case (n):                    \
+        SecFillShort(d, 0, (n)); \
         return;
                 SEC_CASES_1_32(SEC_ZERO_CASE)
 #undef SEC_ZERO_CASE
@@ -44,9 +44,9 @@ SEC_INLINE void SecFillSmall(unsigned char *d, int fill, size_t count)
         }
         if (fill == 0xFF) {
             switch (count) {
-#define SEC_ONES_CASE(n)                     \
-    case (n):                                \
-        SecStoreFixed(d, ~(uint64_t)0, (n)); \
+#define SEC_ONES_CASE(n)                    \
+    case (n):                               \
+        SecFillShort(d, ~(uint64_t)0, (n)); \
         return;
                 SEC_CASES_1_32(SEC_ONES_CASE)
 #undef SEC_ONES_CASE

@@ -1,4 +1,5 @@
-/* Small-size paths shared by the copy and fill routines.
+/* Small-size paths shared by the copy and fill routines and the formatting
+ * engine's writer.
  *
  * Every load and store goes through a fixed-size __builtin_memcpy into a
  * local: that is well defined at any alignment, compiles to one move per
@@ -70,45 +71,37 @@ SEC_INLINE void SecStore2(unsigned char *p, uint16_t v)
     __builtin_memcpy(p, &v, sizeof v);
 }
 
-/* One straight-line move of exactly n bytes, 1 <= n <= 64, n a constant at
- * every use so that all the tests below fold away. From 16 bytes up the
- * pieces are 16 wide (a 32-byte piece is a pair of them); a length the
- * pieces do not cover ends with one piece placed flush with the end, over
- * bytes already moved. Everything is loaded before anything is stored,
- * which the callers' disjointness test makes sound. */
-SEC_INLINE void SecMoveFixed(unsigned char *d, const unsigned char *s, size_t n)
+/* Up to 64 bytes in straight-line moves: from 16 bytes up, pieces of 16
+ * with the last one flush with the end, over bytes already moved; below
+ * that a pair of 8-, 4- or 2-byte pieces, the second flush with the end.
+ * Everything is loaded before anything is stored, so the ranges may
+ * overlap. Where n is a constant every test folds away; where it is not,
+ * a short run of them picks the size without a loop. */
+SEC_INLINE void SecMoveShort(void *dest, const void *src, size_t n)
 {
-    if (n >= 16) {
-        const size_t whole = n / 16;
-        const int tail = (n % 16) != 0;
-        SecPiece16 p0 = SecLoad16(s);
-        SecPiece16 p1 = p0, p2 = p0, p3 = p0, pt = p0;
-        if (whole > 1) {
-            p1 = SecLoad16(s + 16);
+    unsigned char *d = (unsigned char *)dest;
+    const unsigned char *s = (const unsigned char *)src;
+    if (n >= 8) {
+        if (n >= 16) {
+            SecPiece16 head = SecLoad16(s);
+            SecPiece16 second = head, third = head;
+            SecPiece16 last = SecLoad16(s + n - 16);
+            if (n > 32) {
+                second = SecLoad16(s + 16);
+            }
+            if (n > 48) {
+                third = SecLoad16(s + 32);
+            }
+            SecStore16(d, head);
+            if (n > 32) {
+                SecStore16(d + 16, second);
+            }
+            if (n > 48) {
+                SecStore16(d + 32, third);
+            }
+            SecStore16(d + n - 16, last);
+            return;
         }
-        if (whole > 2) {
-            p2 = SecLoad16(s + 32);
-        }
-        if (whole > 3) {
-            p3 = SecLoad16(s + 48);
-        }
-        if (tail) {
-            pt = SecLoad16(s + n - 16);
-        }
-        SecStore16(d, p0);
-        if (whole > 1) {
-            SecStore16(d + 16, p1);
-        }
-        if (whole > 2) {
-            SecStore16(d + 32, p2);
-        }
-        if (whole > 3) {
-            SecStore16(d + 48, p3);
-        }
-        if (tail) {
-            SecStore16(d + n - 16, pt);
-        }
-    } else if (n >= 8) {
         uint64_t a = SecLoad8(s);
         uint64_t b = SecLoad8(s + n - 8);
         SecStore8(d, a);
@@ -123,26 +116,25 @@ SEC_INLINE void SecMoveFixed(unsigned char *d, const unsigned char *s, size_t n)
         uint16_t b = SecLoad2(s + n - 2);
         SecStore2(d, a);
         SecStore2(d + n - 2, b);
-    } else {
+    } else if (n == 1) {
         d[0] = s[0];
     }
 }
 
-/* The store-only counterpart for a fill whose every byte is the low byte of
- * word; n is a constant at every use, 1 <= n <= 32. */
-SEC_INLINE void SecStoreFixed(unsigned char *d, uint64_t word, size_t n)
+/* The store-only counterpart, up to 32 bytes, for a fill whose every byte
+ * is the low byte of word. */
+SEC_INLINE void SecFillShort(void *dest, uint64_t word, size_t n)
 {
-    if (n >= 16) {
-        SecPiece16 v;
-        __builtin_memcpy(v.b, &word, 8);
-        __builtin_memcpy(v.b + 8, &word, 8);
-        SecStore16(d, v);
-        if (n >= 32) {
-            SecStore16(d + 16, v);
-        } else if (n > 16) {
+    unsigned char *d = (unsigned char *)dest;
+    if (n >= 8) {
+        if (n >= 16) {
+            SecPiece16 v;
+            __builtin_memcpy(v.b, &word, 8);
+            __builtin_memcpy(v.b + 8, &word, 8);
+            SecStore16(d, v);
             SecStore16(d + n - 16, v);
+            return;
         }
-    } else if (n >= 8) {
         SecStore8(d, word);
         SecStore8(d + n - 8, word);
     } else if (n >= 4) {
@@ -151,10 +143,13 @@ SEC_INLINE void SecStoreFixed(unsigned char *d, uint64_t word, size_t n)
     } else if (n >= 2) {
         SecStore2(d, (uint16_t)word);
         SecStore2(d + n - 2, (uint16_t)word);
-    } else {
+    } else if (n == 1) {
         d[0] = (unsigned char)word;
     }
 }
+
+/* Every byte of a word the low byte of c, for SecFillShort. */
+#define SEC_FILL_WORD(c) (0x0101010101010101ULL * (unsigned char)(c))
 
 /* Case lists for the length switches: each expands to one case per length
  * and compiles to a jump table indexed by count - 1. */

@@ -3,7 +3,8 @@
 #include "sec_format_internal.h"
 
 /* The variadic forms use the same bodies as the va_list ones (SEC_INLINE),
- * without the extra call. */
+ * without the extra call; the engine reads the arguments through a pointer
+ * to the va_list, which the va_list forms copy theirs into. */
 
 #define SEC_COUNT_MAX (SEC_MAX_LEN - 1)
 
@@ -22,7 +23,7 @@ static int SecRefuse(char *dest, size_t destSize)
 }
 
 SEC_INLINE int SecVsnprintfS(char *dest, size_t destSize, size_t count, const char *format,
-                             va_list args)
+                             va_list *ap)
 {
     if (count > SEC_COUNT_MAX || !SecDestUsable(dest, destSize) || format == NULL) {
         return SecRefuse(dest, destSize);
@@ -30,13 +31,13 @@ SEC_INLINE int SecVsnprintfS(char *dest, size_t destSize, size_t count, const ch
     if (count < destSize) {
         /* The caller asked for fewer characters than fit: what was cut by
          * count stays in dest, but the call still fails. */
-        int ret = SecFormatChecked(dest, count + 1, format, args);
+        int ret = SecFormatChecked(dest, count + 1, format, ap);
         if (ret == SEC_PRINTF_ERROR) {
             dest[0] = '\0';
         }
         return ret < 0 ? SEC_PRINTF_ERROR : ret;
     }
-    int ret = SecFormatChecked(dest, destSize, format, args);
+    int ret = SecFormatChecked(dest, destSize, format, ap);
     if (ret < 0) {
         dest[0] = '\0';
         return SEC_PRINTF_ERROR;
@@ -46,24 +47,28 @@ SEC_INLINE int SecVsnprintfS(char *dest, size_t destSize, size_t count, const ch
 
 int vsnprintf_s(char *dest, size_t destSize, size_t count, const char *format, va_list args)
 {
-    return SecVsnprintfS(dest, destSize, count, format, args);
+    va_list ap;
+    va_copy(ap, args);
+    int ret = SecVsnprintfS(dest, destSize, count, format, &ap);
+    va_end(ap);
+    return ret;
 }
 
 int snprintf_s(char *dest, size_t destSize, size_t count, const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    int ret = SecVsnprintfS(dest, destSize, count, format, args);
+    int ret = SecVsnprintfS(dest, destSize, count, format, &args);
     va_end(args);
     return ret;
 }
 
-SEC_INLINE int SecVsnprintfTruncatedS(char *dest, size_t destSize, const char *format, va_list args)
+SEC_INLINE int SecVsnprintfTruncatedS(char *dest, size_t destSize, const char *format, va_list *ap)
 {
     if (!SecDestUsable(dest, destSize) || format == NULL) {
         return SecRefuse(dest, destSize);
     }
-    int ret = SecFormatChecked(dest, destSize, format, args);
+    int ret = SecFormatChecked(dest, destSize, format, ap);
     if (ret == SEC_PRINTF_TRUNCATED) {
         return (int)(destSize - 1);
     }
@@ -75,14 +80,18 @@ SEC_INLINE int SecVsnprintfTruncatedS(char *dest, size_t destSize, const char *f
 
 int vsnprintf_truncated_s(char *dest, size_t destSize, const char *format, va_list args)
 {
-    return SecVsnprintfTruncatedS(dest, destSize, format, args);
+    va_list ap;
+    va_copy(ap, args);
+    int ret = SecVsnprintfTruncatedS(dest, destSize, format, &ap);
+    va_end(ap);
+    return ret;
 }
 
 int snprintf_truncated_s(char *dest, size_t destSize, const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    int ret = SecVsnprintfTruncatedS(dest, destSize, format, args);
+    int ret = SecVsnprintfTruncatedS(dest, destSize, format, &args);
     va_end(args);
     return ret;
 }

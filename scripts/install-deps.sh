@@ -5,7 +5,8 @@
 #   scripts/install-deps.sh [group...]   default: base
 #
 #   base     compilers, CMake, the library's and the tests' dependencies
-#   bench    Google Benchmark, stb and {fmt} (the benchmarks' peers)
+#   bench    Google Benchmark, stb and {fmt} (the benchmarks' peers), valgrind
+#            (callgrind, for perf-gate.sh's instruction counts)
 #   leaks    valgrind, for leaks.sh where LeakSanitizer cannot run
 #   aarch64  the cross compiler, qemu-user and the arm64 -dev packages
 #   libcxx   LLVM's libc++ and GoogleTest's sources to build against it
@@ -18,7 +19,7 @@ group_packages() {
     base) echo build-essential cmake pkg-config clang lld llvm libclang-rt-14-dev binutils \
                 libtinyxml2-dev android-liblog-dev libssl-dev googletest libgtest-dev libgmock-dev \
                 libcli11-dev nlohmann-json3-dev librsvg2-bin libpng-dev libxml2-utils ;;
-    bench) echo libbenchmark-dev libstb-dev libfmt-dev ;;
+    bench) echo libbenchmark-dev libstb-dev libfmt-dev valgrind ;;
     leaks) echo valgrind ;;
     aarch64) echo g++-aarch64-linux-gnu qemu-user \
                   libtinyxml2-dev:arm64 android-liblog-dev:arm64 libssl-dev:arm64 \

@@ -14,13 +14,9 @@
 #include <vector>
 
 #include "schedVeloLog.h"
+#include "sec_digit_pairs.h"
 
 namespace ZrVeloSched {
-
-inline constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 inline size_t DecimalLength(uint32_t number) {
     if (number < 10) return 1;
@@ -42,10 +38,10 @@ inline char* AppendInt(char* at, int32_t number) {
     char* p = end;
     for (; rest >= 100; rest /= 100) {
         p -= 2;
-        std::memcpy(p, kDigitPairs + 2 * static_cast<size_t>(rest % 100), 2);
+        std::memcpy(p, secDigitPairs + 2 * static_cast<size_t>(rest % 100), 2);
     }
     if (rest >= 10) {
-        std::memcpy(p - 2, kDigitPairs + 2 * static_cast<size_t>(rest), 2);
+        std::memcpy(p - 2, secDigitPairs + 2 * static_cast<size_t>(rest), 2);
     } else {
         p[-1] = static_cast<char>('0' + rest);
     }

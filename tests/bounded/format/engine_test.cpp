@@ -46,7 +46,7 @@ TEST(FormatTable, ClassesOfEveryByte)
     for (int b = 0; b < 256; ++b) {
         EXPECT_EQ(secFormatTable[b], expected[b]) << "byte " << b;
     }
-    // The engine jumps through a table indexed by the next state.
+    // The engine switches on the next state.
     for (int i = SEC_TRANSITION_BASE; i < SEC_FORMAT_TABLE_SIZE; ++i) {
         EXPECT_LT(secFormatTable[i], SEC_STATE_COUNT) << "transition byte " << i;
     }

@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "format_test_util.h"
-#include "sec_format_internal.h"
 
 namespace {
 
@@ -64,6 +65,10 @@ TEST(FormatFloat, StarArguments)
     EXPECT_EQ(Engine(kBig, "%.*f", -1, 1.5), Ok("1.500000"));
     EXPECT_EQ(Engine(kBig, "%.*g", 0, 123.0), Ok(Libc("%.1g", 123.0)));
     EXPECT_EQ(Engine(kBig, "%*.*f|%d", 8, 1, 2.25, 9), Ok("     2.2|9"));
+    // A long double behind them.
+    EXPECT_EQ(Engine(kBig, "%*.*Lf|", 10, 2, 3.14159L), Ok("      3.14|"));
+    EXPECT_EQ(Engine(kBig, "%-*Le|", 14, 2.5L), Ok(Libc("%-14Le|", 2.5L)));
+    EXPECT_EQ(Engine(kBig, "%.*Lg|%d", 3, 2.5L, 9), Ok(Libc("%.3Lg|%d", 2.5L, 9)));
 }
 
 // Digits after a '*' replace the value the argument gave: the platform is
@@ -142,72 +147,156 @@ TEST(FormatFloat, DroppedConversionsConsumeTheirArgument)
     EXPECT_EQ(Engine(kBig, "%-*e|%d", INT_MIN + 1, 1.0, 5), format_test::Error());
 }
 
-struct PrepareCase {
-    const char* text;  // the conversion as written, '%' to letter
-    unsigned int flags;
-    int width, precision, widthFromArg, precisionFromArg;
-    int starCount;         // '*' arguments the parser read
-    const char* convText;  // what the platform formatter is handed
-    bool textOnHeap;
-    int bufferSize;  // floatBufferSize; above 512 on the heap
+// What the engine hands to the platform's vsnprintf (the size it may write
+// and the conversion text) and the blocks it takes with malloc, for one
+// conversion through the entry point. The test is linked with --wrap for
+// both (tests/bounded/format/CMakeLists.txt), so the engine's calls come
+// here first.
+struct HandOver {
+    std::vector<std::pair<size_t, std::string>> formats;
+    std::vector<size_t> blocks;
+};
+bool g_watching = false;
+HandOver g_seen;
+size_t g_failingBlock = 0;  // the watched malloc that returns null, counted from 1; 0 for none
+
+struct HandOverCase {
+    const char* format;  // one conversion
+    int stars;           // '*' arguments before the value: 0, 1 or 2
+    int star1, star2;
+    bool longDouble;
+    const char* text;  // what the platform is handed
+    size_t size;       // the room it is given; above 512 a heap block
+    std::vector<size_t> blocks;
 };
 
-class FloatPrepare : public ::testing::TestWithParam<PrepareCase> {};
+void PrintTo(const HandOverCase& c, std::ostream* os) { *os << c.format; }
 
-// Buffer sizes, where the result and the conversion text live, and the text
-// handed to the platform, for conversions as the parser leaves them.
-TEST_P(FloatPrepare, BuffersAndConversionText)
+HandOver Watch(const HandOverCase& c)
 {
-    const PrepareCase& c = GetParam();
-    SecConversion cv;
-    std::memset(&cv, 0, sizeof cv);
-    cv.flags = c.flags;
-    cv.width = c.width;
-    cv.precision = c.precision;
-    cv.widthFromArg = c.widthFromArg;
-    cv.precisionFromArg = c.precisionFromArg;
-    cv.starCount = c.starCount;
-    const char* letter = c.text + std::strlen(c.text) - 1;
-    SecFloatWork work;
-    ASSERT_EQ(SecFloatPrepare(&work, &cv, c.text, letter), 0) << c.text;
-    EXPECT_STREQ(work.convText, c.convText) << c.text;
-    EXPECT_EQ(work.convText == work.textHeap, c.textOnHeap) << c.text;
-    EXPECT_EQ(work.convText == work.textLocal, !c.textOnHeap) << c.text;
-    EXPECT_EQ(work.floatBufferSize, c.bufferSize) << c.text;
-    EXPECT_EQ(work.floatHeap != nullptr, c.bufferSize > SEC_BUFFER_SIZE) << c.text;
-    SecFloatRelease(&work);
-    EXPECT_EQ(work.floatHeap, nullptr);
-    EXPECT_EQ(work.textHeap, nullptr);
+    std::vector<char> dest(kBig);
+    g_seen = HandOver{};
+    g_watching = true;
+    const double v = 1.5;
+    const long double lv = 1.5L;
+    using format_test::CallEngine;
+    char* d = dest.data();
+    switch (c.stars * 2 + (c.longDouble ? 1 : 0)) {
+        case 0:
+            CallEngine(d, kBig, c.format, v);
+            break;
+        case 1:
+            CallEngine(d, kBig, c.format, lv);
+            break;
+        case 2:
+            CallEngine(d, kBig, c.format, c.star1, v);
+            break;
+        case 3:
+            CallEngine(d, kBig, c.format, c.star1, lv);
+            break;
+        case 4:
+            CallEngine(d, kBig, c.format, c.star1, c.star2, v);
+            break;
+        default:
+            CallEngine(d, kBig, c.format, c.star1, c.star2, lv);
+            break;
+    }
+    g_watching = false;
+    return g_seen;
 }
 
-constexpr unsigned kLd = SEC_FLAG_LONG_DOUBLE | SEC_FLAG_LONGLONG;
-constexpr unsigned kAllFlags = SEC_FLAG_LEFT | SEC_FLAG_SIGN | SEC_FLAG_ALT | SEC_FLAG_ZERO;
+class FloatHandOver : public ::testing::TestWithParam<HandOverCase> {};
+
+// The buffer size each conversion is given, where the result and the
+// conversion text live, and the text the platform reads: as written, or
+// rebuilt where it would read it otherwise.
+TEST_P(FloatHandOver, SizeTextAndHeapBlocks)
+{
+    const HandOverCase& c = GetParam();
+    const HandOver seen = Watch(c);
+    ASSERT_EQ(seen.formats.size(), 1u) << c.format;
+    EXPECT_EQ(seen.formats[0].second, c.text) << c.format;
+    EXPECT_EQ(seen.formats[0].first, c.size) << c.format;
+    EXPECT_EQ(seen.blocks, c.blocks) << c.format;
+}
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, FloatPrepare,
-    ::testing::Values(
-        PrepareCase{"%f", 0, 0, -1, 0, 0, 0, "%f", false, 357},
-        PrepareCase{"%.161f", 0, 0, 161, 0, 0, 0, "%.161f", false, 512},
-        PrepareCase{"%.162f", 0, 0, 162, 0, 0, 0, "%.162f", false, 513},
-        PrepareCase{"%.400f", 0, 0, 400, 0, 0, 0, "%.400f", false, 751},
-        PrepareCase{"%600f", 0, 600, -1, 0, 0, 0, "%600f", false, 602},
-        PrepareCase{"%357f", 0, 357, -1, 0, 0, 0, "%357f", false, 359},  // room for the NUL
-        PrepareCase{"%358f", 0, 358, -1, 0, 0, 0, "%358f", false, 360},
-        PrepareCase{"%.0g", 0, 0, 0, 0, 0, 0, "%.0g", false, 352},
-        PrepareCase{"%Lf", kLd, 0, -1, 0, 0, 0, "%Lf", false, 4980},
-        PrepareCase{"%*.*f", 0, 10, 2, 1, 1, 2, "%*.*f", false, 353},
-        PrepareCase{"%-+#00000000001f", kAllFlags, 1, -1, 0, 0, 0, "%-+#00000000001f", true, 357},
-        PrepareCase{"%-+#0000000001f", kAllFlags, 1, -1, 0, 0, 0, "%-+#0000000001f", false, 357},
-        // Rebuilt: a '*' without its argument, and "ll" without 'L'.
-        PrepareCase{"%*5f", 0, 35, -1, 0, 0, 1, "%35.6f", false, 357},
-        PrepareCase{"%-.*3e", SEC_FLAG_LEFT, 0, 13, 0, 0, 1, "%-.13e", false, 364},
-        PrepareCase{"%*5.*f", 0, 15, 2, 0, 1, 2, "%15.*f", false, 353},
-        PrepareCase{"%llf", SEC_FLAG_LONGLONG, 0, -1, 0, 0, 0, "%.6f", false, 357},
-        PrepareCase{
-            "%+ #0*5.*3lle",
-            SEC_FLAG_SIGN | SEC_FLAG_SPACE | SEC_FLAG_ALT | SEC_FLAG_ZERO | SEC_FLAG_LONGLONG, 25,
-            23, 0, 0, 2, "%+ #025.23e", false, 374},
-        PrepareCase{"%-+ #0*99999.*99999Lg", kLd | kAllFlags | SEC_FLAG_SPACE, 199999, 199999, 0, 0,
-                    2, "%-+ #0199999.199999Lg", true, 204973}));
+    Table, FloatHandOver,
+    ::testing::Values(HandOverCase{"%f", 0, 0, 0, false, "%f", 357, {}},
+                      HandOverCase{"%.161f", 0, 0, 0, false, "%.161f", 512, {}},
+                      HandOverCase{"%.162f", 0, 0, 0, false, "%.162f", 513, {513}},
+                      HandOverCase{"%.400f", 0, 0, 0, false, "%.400f", 751, {751}},
+                      HandOverCase{"%600f", 0, 0, 0, false, "%600f", 602, {602}},
+                      HandOverCase{"%357f", 0, 0, 0, false, "%357f", 359, {}},  // room for the NUL
+                      HandOverCase{"%358f", 0, 0, 0, false, "%358f", 360, {}},
+                      HandOverCase{"%.0g", 0, 0, 0, false, "%.0g", 352, {}},
+                      HandOverCase{"%Lf", 0, 0, 0, true, "%Lf", 4980, {4980}},
+                      HandOverCase{"%*.*f", 2, 10, 2, false, "%*.*f", 353, {}},
+                      HandOverCase{
+                          "%-+#00000000001f", 0, 0, 0, false, "%-+#00000000001f", 357, {17}},
+                      HandOverCase{"%-+#0000000001f", 0, 0, 0, false, "%-+#0000000001f", 357, {}},
+                      // Rebuilt: a '*' without its argument, and "ll" without 'L'.
+                      HandOverCase{"%*5f", 1, 3, 0, false, "%35.6f", 357, {}},
+                      HandOverCase{"%-.*3e", 1, 1, 0, false, "%-.13e", 364, {}},
+                      HandOverCase{"%*5.*f", 2, 1, 2, false, "%15.*f", 353, {}},
+                      HandOverCase{"%llf", 0, 0, 0, false, "%.6f", 357, {}},
+                      HandOverCase{"%+ #0*5.*3lle", 2, 2, 2, false, "%+ #025.23e", 374, {}},
+                      HandOverCase{"%-+ #0*99999.*99999Lg",
+                                   2,
+                                   1,
+                                   1,
+                                   true,
+                                   "%-+ #0199999.199999Lg",
+                                   204973,
+                                   {204973, 22}}));
+
+// With no memory for its result or its text, a conversion produces nothing
+// and the rest of the format goes on with its own arguments; a block already
+// taken is given back (the leak check sees it).
+TEST(FormatFloat, NoMemoryDropsTheConversion)
+{
+    struct {
+        const char* format;
+        size_t failing;  // which of the conversion's blocks is refused
+    } const cases[] = {
+        {"%.400f|%d", 1},                // the result
+        {"%-+#00000000001f|%d", 1},      // the text
+        {"%-+#00000000001.400f|%d", 2},  // the text, after the result's block
+    };
+    for (const auto& c : cases) {
+        g_seen = HandOver{};
+        g_failingBlock = c.failing;
+        g_watching = true;
+        const Result r = Engine(kBig, c.format, 1.5, 9);
+        g_watching = false;
+        g_failingBlock = 0;
+        EXPECT_EQ(r, Ok("|9")) << c.format;
+        EXPECT_EQ(g_seen.blocks.size(), c.failing) << c.format;
+    }
+}
 
 }  // namespace
+
+// The linker sends the engine's calls of these here (--wrap); they note
+// what a watched call asks for and pass it on.
+extern "C" int __real_vsnprintf(char* out, size_t size, const char* format, va_list ap);
+extern "C" void* __real_malloc(size_t size);
+
+extern "C" int __wrap_vsnprintf(char* out, size_t size, const char* format, va_list ap)
+{
+    if (g_watching) {
+        g_seen.formats.emplace_back(size, format);
+    }
+    return __real_vsnprintf(out, size, format, ap);
+}
+
+extern "C" void* __wrap_malloc(size_t size)
+{
+    if (g_watching) {
+        g_seen.blocks.push_back(size);
+        if (g_seen.blocks.size() == g_failingBlock) {
+            return nullptr;
+        }
+    }
+    return __real_malloc(size);
+}

@@ -221,7 +221,10 @@ TEST_F(Utf8Locale, ExportedConversions)
     EXPECT_EQ(mbtowc(&wc, "", 1), 0);
     EXPECT_EQ(mbtowc(&wc, "\xff", 1), -1);
     EXPECT_EQ(mbtowc(&wc, "\xc3", 1), -2);
-    mbtowc(nullptr, nullptr, 0);  // back to the initial shift state
+    // The rest of the character ends the sequence the call keeps for the
+    // next; a null string would not, being no continuation of it.
+    EXPECT_EQ(mbtowc(&wc, "\xa9", 1), 1);
+    EXPECT_EQ(wc, static_cast<wchar_t>(0xE9));
 }
 
 // Backs docs/integration.md, "wctomb and mbtowc": where the exported pair
@@ -235,7 +238,8 @@ TEST_F(Utf8Locale, ExportedConversionsDifferFromTheCLibrarysOnNullAndIncompleteI
     // An incomplete sequence is -2 rather than the C library's -1.
     wchar_t wc = 0;
     EXPECT_EQ(mbtowc(&wc, "\xe2\x82", 2), -2);
-    mbtowc(nullptr, nullptr, 0);
+    EXPECT_EQ(mbtowc(&wc, "\xac", 1), 1);
+    EXPECT_EQ(wc, static_cast<wchar_t>(0x20AC));
 }
 
 }  // namespace
