@@ -13,12 +13,9 @@
 #include <string>
 #include <vector>
 
-#if CAMSCHED_TEST_HAVE_PNG
-#include <png.h>
-#endif
-
 #include "config_run.h"
 #include "process.h"
+#include "rendered_picture.h"
 #include "tuning_config.h"
 
 namespace camsched_tools_test {
@@ -78,13 +75,6 @@ TEST(ConfigTable, AgreesWithQuerySweepForEveryScene) {
         }
     }
     EXPECT_EQ(compared, 13u * 8u);
-}
-
-// rsvg-convert is a program of the build machine: it runs without the
-// emulator that starts the target's programs.
-int Render(const std::string& svg, const std::string& png) {
-    const std::string command = "rsvg-convert -o '" + png + "' '" + svg + "'";
-    return std::system(command.c_str());
 }
 
 struct PictureCell {
@@ -148,30 +138,14 @@ TEST_P(ConfigPicture, RendersAndItsCellsAreTheTables) {
     EXPECT_EQ(compared, cells.size());
     EXPECT_GE(table["scenes"].size(), std::string(GetParam()) == "example" ? 13u : 60u);
 
-    std::smatch size;
-    ASSERT_TRUE(std::regex_search(svg, size, std::regex(R"re(<svg [^>]*width="(\d+)" height="(\d+)")re")));
-    ASSERT_EQ(Render(svgPath, pngPath), 0);
+    unsigned height = 0;
+    ASSERT_TRUE(RendersAtItsSize(svgPath, pngPath, &height));
 #if CAMSCHED_TEST_HAVE_PNG
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, pngPath.c_str()));
-    EXPECT_EQ(image.width, std::stoul(size[1]));
-    EXPECT_EQ(image.height, std::stoul(size[2]));
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
-    png_image_free(&image);
     // Not blank: much of it is drawn, in many colours (the heat maps' range).
-    size_t inked = 0;
-    std::set<unsigned> colours;
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        const unsigned rgb =
-            static_cast<unsigned>(rgba[i]) << 16 | static_cast<unsigned>(rgba[i + 1]) << 8 | rgba[i + 2];
-        if (rgb != 0xffffff) ++inked;
-        colours.insert(rgb);
-    }
-    EXPECT_GT(inked, rgba.size() / 4 / 4);
-    EXPECT_GT(colours.size(), 50u);
+    Ink ink;
+    ASSERT_TRUE(ReadInk(pngPath, &ink));
+    EXPECT_GT(ink.inked, ink.pixels / 4);
+    EXPECT_GT(ink.colours, 50u);
 #endif
 }
 
@@ -207,15 +181,19 @@ std::vector<std::string> ChangeLines(const std::string& out) {
 
 const char kVideoScene[] = "    <scence name=\"backVideo30FPS\"";
 
+// The example with a scene of one entry, its GPU floor at 300, before backVideo30FPS.
+std::string WithScene(const std::string& name, int level) {
+    return Edited(
+        {{kVideoScene, "    <scence name=\"" + name +
+                           "\" enable=\"true\"><VELO_TAG_DURATION>0</VELO_TAG_DURATION><thermal level=\"" +
+                           std::to_string(level) + "\"><VELO_TAG_GPU_MIN>300</VELO_TAG_GPU_MIN></thermal></scence>\n" +
+                           std::string(kVideoScene)}});
+}
+
 // Where the scene has no entry, the default one answered: "none" was wrong.
 TEST(ConfigDiffEffect, TheDefaultEntryIsNamedWhereItAnswers) {
     Scratch dir;
-    const std::string b =
-        dir.Write("b.xml", Edited({{kVideoScene,
-                                    "    <scence name=\"videoLink\" enable=\"true\"><VELO_TAG_DURATION>0"
-                                    "</VELO_TAG_DURATION><thermal level=\"2\"><VELO_TAG_GPU_MIN>300"
-                                    "</VELO_TAG_GPU_MIN></thermal></scence>\n" +
-                                        std::string(kVideoScene)}}));
+    const std::string b = dir.Write("b.xml", WithScene("videoLink", 2));
     const Result r = Config({"diff", kPlain, b});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out.find("none"), std::string::npos) << "the default entry answered: " << r.out;
@@ -341,12 +319,7 @@ TEST(ConfigQueryRows, ShowTagNamesAndUnits) {
 
 TEST(ConfigTableFormats, CsvAndMarkdownHoldTheSameCells) {
     Scratch dir;
-    const std::string file =
-        dir.Write("odd.xml", Edited({{kVideoScene,
-                                      "    <scence name=\"odd|name,x\" enable=\"true\"><VELO_TAG_DURATION>0"
-                                      "</VELO_TAG_DURATION><thermal level=\"0\"><VELO_TAG_GPU_MIN>300"
-                                      "</VELO_TAG_GPU_MIN></thermal></scence>\n" +
-                                          std::string(kVideoScene)}}));
+    const std::string file = dir.Write("odd.xml", WithScene("odd|name,x", 0));
     const Result csv = Config({"table", "--format=csv", file});
     ASSERT_EQ(csv.status, 0) << csv.err;
     const std::vector<std::string> lines = Lines(csv.out);

@@ -2,9 +2,6 @@
 // warnings, the trace and the timeline.
 
 #include <gtest/gtest.h>
-#if CAMSCHED_TEST_HAVE_PNG
-#include <png.h>
-#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +14,7 @@
 
 #include "host_run.h"
 #include "process.h"
+#include "rendered_picture.h"
 #include "tool_output.h"
 
 namespace camsched_tools_test {
@@ -317,28 +315,6 @@ TEST(HostTrace, MarksRefusalsAndWarnings) {
     EXPECT_EQ(t.counters.at("VELO_TAG_GPU_MIN").back().second, 350);
 }
 
-// rsvg-convert is a program of the build machine: it runs without the
-// emulator that starts the target's programs.
-int Render(const std::string& svg, const std::string& png) {
-    const std::string command = "rsvg-convert -o '" + png + "' '" + svg + "'";
-    return std::system(command.c_str());
-}
-
-// Width and height from the PNG signature and IHDR chunk.
-bool PngSize(const std::string& path, unsigned* width, unsigned* height) {
-    const std::string data = ReadText(path);
-    if (data.size() < 24 || data.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || data.compare(12, 4, "IHDR") != 0)
-        return false;
-    auto be32 = [&data](size_t at) {
-        unsigned v = 0;
-        for (size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(data[at + i]);
-        return v;
-    };
-    *width = be32(16);
-    *height = be32(20);
-    return true;
-}
-
 TEST(HostTimeline, RendersTheExampleSession) {
     Scratch dir;
     const std::string svgPath = dir.path() + "/t.svg", pngPath = dir.path() + "/t.png";
@@ -367,33 +343,15 @@ TEST(HostTimeline, RendersTheExampleSession) {
                               "thermal level", "refusal by the Velo service"})
         EXPECT_NE(svg.find(label), std::string::npos) << label;
 
-    std::smatch size;
-    ASSERT_TRUE(std::regex_search(svg, size, std::regex(R"re(<svg [^>]*width="(\d+)" height="(\d+)")re")));
-    ASSERT_EQ(Render(svgPath, pngPath), 0);
-    unsigned width = 0, height = 0;
-    ASSERT_TRUE(PngSize(pngPath, &width, &height));
-    EXPECT_EQ(width, std::stoul(size[1]));
-    EXPECT_EQ(height, std::stoul(size[2]));
+    unsigned height = 0;
+    ASSERT_TRUE(RendersAtItsSize(svgPath, pngPath, &height));
     EXPECT_GE(height, 600u);
 #if CAMSCHED_TEST_HAVE_PNG
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, pngPath.c_str()));
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
-    png_image_free(&image);
     // Not blank: a good share of the picture is drawn, in several colours.
-    size_t inked = 0;
-    std::set<unsigned> colours;
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        const unsigned rgb =
-            static_cast<unsigned>(rgba[i]) << 16 | static_cast<unsigned>(rgba[i + 1]) << 8 | rgba[i + 2];
-        if (rgb != 0xffffff) ++inked;
-        colours.insert(rgb);
-    }
-    EXPECT_GT(inked, rgba.size() / 4 / 20);
-    EXPECT_GT(colours.size(), 10u);
+    Ink ink;
+    ASSERT_TRUE(ReadInk(pngPath, &ink));
+    EXPECT_GT(ink.inked, ink.pixels / 20);
+    EXPECT_GT(ink.colours, 10u);
 #endif
 }
 

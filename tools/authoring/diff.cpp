@@ -27,6 +27,30 @@ int TagLine(const Snapshot& s, const xmlInputInfo& key, int id) {
     return thermal->line;
 }
 
+// A tag either list sets, with its value in each (0 where it is not set).
+struct SettingPair {
+    int32_t id;
+    bool inA, inB;
+    int32_t a, b;
+};
+
+// Every tag of a or b, in id order; the first value of a repeated id counts.
+std::vector<SettingPair> PairSettings(const std::vector<ZrVeloSched::OutputInfo>& a,
+                                      const std::vector<ZrVeloSched::OutputInfo>& b) {
+    std::map<int32_t, SettingPair> pairs;
+    for (const auto& p : a) pairs.emplace(p.id, SettingPair{p.id, true, false, p.value, 0});
+    for (const auto& p : b) {
+        SettingPair& pair = pairs.emplace(p.id, SettingPair{p.id, false, false, 0, 0}).first->second;
+        if (pair.inB) continue;
+        pair.inB = true;
+        pair.b = p.value;
+    }
+    std::vector<SettingPair> out;
+    out.reserve(pairs.size());
+    for (const auto& kv : pairs) out.push_back(kv.second);
+    return out;
+}
+
 // The entries of the file with this scene and level, in file order: with
 // more than one, the first is used.
 std::vector<const VeloParamInfo*> Copies(const Snapshot& s, const xmlInputInfo& key) {
@@ -117,29 +141,21 @@ Effect EffectOf(const std::string& scene, int level, const Resolution& before, c
     e.level = level;
     e.before = before;
     e.after = after;
-    std::map<int32_t, int32_t> sa, sb;
-    if (before.sent)
-        for (const auto& p : before.settings) sa[p.id] = p.value;
-    if (after.sent)
-        for (const auto& p : after.settings) sb[p.id] = p.value;
-    std::set<int32_t> ids;
-    for (const auto& kv : sa) ids.insert(kv.first);
-    for (const auto& kv : sb) ids.insert(kv.first);
-    for (int32_t id : ids) {
-        const auto pa = sa.find(id), pb = sb.find(id);
-        const bool inA = pa != sa.end(), inB = pb != sb.end();
-        if (inA && inB && pa->second == pb->second) {
+    const std::vector<ZrVeloSched::OutputInfo> none;
+    for (const SettingPair& p :
+         PairSettings(before.sent ? before.settings : none, after.sent ? after.settings : none)) {
+        if (p.inA && p.inB && p.a == p.b) {
             ++e.unchanged;
-            e.unchangedTags.push_back(TagNameOrLabel(id));
+            e.unchangedTags.push_back(TagNameOrLabel(p.id));
             continue;
         }
         SettingEffect s;
-        s.id = id;
-        s.tag = TagNameOrLabel(id);
-        s.hasBefore = inA;
-        s.hasAfter = inB;
-        s.before = inA ? pa->second : 0;
-        s.after = inB ? pb->second : 0;
+        s.id = p.id;
+        s.tag = TagNameOrLabel(p.id);
+        s.hasBefore = p.inA;
+        s.hasAfter = p.inB;
+        s.before = p.a;
+        s.after = p.b;
         e.settings.push_back(s);
     }
     return e;
@@ -228,23 +244,15 @@ std::vector<Change> EntryChanges(const Snapshot& a, const Snapshot& b) {
             Values(&c, true, va.durationMs, true, vb.durationMs);
             changes.push_back(c);
         }
-        std::map<int, int> sa, sb;
-        for (const auto& p : va.params) sa[p.id] = p.value;
-        for (const auto& p : vb.params) sb[p.id] = p.value;
-        std::set<int> ids;
-        for (const auto& kv : sa) ids.insert(kv.first);
-        for (const auto& kv : sb) ids.insert(kv.first);
-        for (int id : ids) {
-            const auto pa = sa.find(id), pb = sb.find(id);
-            const bool inA = pa != sa.end(), inB = pb != sb.end();
-            if (inA && inB && pa->second == pb->second) continue;
+        for (const SettingPair& p : PairSettings(va.params, vb.params)) {
+            if (p.inA && p.inB && p.a == p.b) continue;
             Change c = base;
             c.what = "setting";
-            c.tagId = id;
-            c.tag = TagNameOrLabel(id);
-            Values(&c, inA, inA ? pa->second : 0, inB, inB ? pb->second : 0);
-            c.lineA = inA ? TagLine(a, key, id) : base.lineA;
-            c.lineB = inB ? TagLine(b, key, id) : base.lineB;
+            c.tagId = p.id;
+            c.tag = TagNameOrLabel(p.id);
+            Values(&c, p.inA, p.a, p.inB, p.b);
+            c.lineA = p.inA ? TagLine(a, key, p.id) : base.lineA;
+            c.lineB = p.inB ? TagLine(b, key, p.id) : base.lineB;
             changes.push_back(c);
         }
         if (changes.size() > before && OrderDecides(a, b, key)) changes[before].note = kFirstWins;

@@ -8,6 +8,7 @@
 #include "schedVeloLimits.h"
 #include "schedVeloService.h"
 #include "schedVeloVocabulary.h"
+#include "xml_text.h"
 
 namespace camsched_tools {
 namespace {
@@ -53,21 +54,6 @@ unsigned RampColour(double t) {
 bool Dark(unsigned rgb) {
     const double r = (rgb >> 16) & 0xff, g = (rgb >> 8) & 0xff, b = rgb & 0xff;
     return 0.299 * r + 0.587 * g + 0.114 * b < 140;
-}
-
-// Length of the UTF-8 sequence at s[i], 0 when it is not one.
-size_t Utf8Length(const std::string& s, size_t i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    for (size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return 0;
-    const unsigned char c1 = static_cast<unsigned char>(n > 1 ? s[i + 1] : 0);
-    // Overlong forms, surrogates and values past U+10FFFF are no characters.
-    if ((n == 2 && c < 0xc2) || (n == 3 && c == 0xe0 && c1 < 0xa0) || (n == 3 && c == 0xed && c1 >= 0xa0) ||
-        (n == 4 && c == 0xf0 && c1 < 0x90) || (n == 4 && (c > 0xf4 || (c == 0xf4 && c1 >= 0x90))))
-        return 0;
-    return n;
 }
 
 // The level the library maps each temperature to, from lo to hi: where it
@@ -164,7 +150,7 @@ private:
         m_body += "<text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"" +
                   (cls.empty() ? "" : " class=\"" + cls + "\"") +
                   (std::string(anchor) == "start" ? "" : std::string(" text-anchor=\"") + anchor + "\"") + ">" +
-                  SvgText(text) + "</text>\n";
+                  XmlText(text) + "</text>\n";
     }
 
     void Title(int* y) {
@@ -282,8 +268,8 @@ private:
         const char* state = !cell.sent ? "no-request" : p ? "sent" : "not-in-request";
         const unsigned fill = !cell.sent ? 0xd4d4d4 : p ? RampColour(Position(c, p->value)) : 0xf0f0f0;
         const char* fallback = cell.answered && FallbackName(cell.fallback)[0] ? FallbackName(cell.fallback) : "own";
-        m_body += "<g class=\"cell\" data-scene=\"" + SvgText(row.name) + "\" data-level=\"" +
-                  std::to_string(m_t.levels[l]) + "\" data-tag=\"" + SvgText(c.name) + "\" data-state=\"" + state +
+        m_body += "<g class=\"cell\" data-scene=\"" + XmlText(row.name) + "\" data-level=\"" +
+                  std::to_string(m_t.levels[l]) + "\" data-tag=\"" + XmlText(c.name) + "\" data-state=\"" + state +
                   "\"" + (p ? " data-value=\"" + std::to_string(p->value) + "\"" : std::string()) +
                   (cell.sent ? std::string(" data-fallback=\"") + fallback + "\"" : std::string()) + ">";
         m_body += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
@@ -294,7 +280,7 @@ private:
             m_body += Dashes(x, y);
         const std::string colour = !cell.sent ? "#a01010" : p && Dark(fill) ? "#ffffff" : p ? "#111111" : "#777777";
         m_body += "<text x=\"" + std::to_string(x + kCellW / 2) + "\" y=\"" + std::to_string(y + 12) +
-                  "\" class=\"v\" text-anchor=\"middle\" fill=\"" + colour + "\">" + SvgText(CellText(c, cell)) +
+                  "\" class=\"v\" text-anchor=\"middle\" fill=\"" + colour + "\">" + XmlText(CellText(c, cell)) +
                   "</text></g>\n";
     }
 
@@ -399,42 +385,6 @@ private:
 };
 
 }  // namespace
-
-std::string SvgText(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        const size_t n = Utf8Length(text, i);
-        if (n == 0) {
-            out += "\xef\xbf\xbd";  // U+FFFD
-            ++i;
-            continue;
-        }
-        if (n > 1) {
-            out.append(text, i, n);
-            i += n;
-            continue;
-        }
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
-        }
-        ++i;
-    }
-    return out;
-}
 
 std::string ConfigPictureSvg(const TuningTable& table, const Snapshot& s) { return Picture(table, s).Svg(); }
 

@@ -16,11 +16,6 @@ namespace camsched_tools {
 // table's): the step chart asks the library for each temperature's level.
 std::string ConfigPictureSvg(const TuningTable& table, const Snapshot& s);
 
-// text as SVG character data or an attribute value: markup escaped, bytes
-// that are not UTF-8 and control characters replaced, so that any name of a
-// file gives a well-formed document.
-std::string SvgText(const std::string& text);
-
 }  // namespace camsched_tools
 
 #endif  // CAMSCHED_TOOLS_PICTURE_H

@@ -7,6 +7,7 @@
 
 #include "labels.h"
 #include "series.h"
+#include "xml_text.h"
 
 namespace camsched_tools {
 namespace {
@@ -19,31 +20,7 @@ constexpr int kLaneH = 18;
 const char* const kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd",
                                 "#8c564b", "#e377c2", "#17becf", "#bcbd22", "#7f7f7f"};
 
-std::string Esc(const std::string& s) {
-    std::string out;
-    for (const char c : s) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f)
-                    out += c;
-                else
-                    out += '?';
-        }
-    }
-    return out;
-}
+std::string Esc(const std::string& s) { return XmlText(s); }
 
 std::string Num(double v) {
     char buf[32];
