@@ -17,7 +17,7 @@ namespace camsched_tools {
 
 // A request as the service gets it, once the level is known.
 struct SceneRequest {
-    std::string scene;   // a configuration name: "backVideo30FPS", "thirdPartyApp", or one forced by a developer
+    std::string scene;   // a camera scene's configuration name, or one a developer forced
     std::string app;     // the application, for thirdPartyApp
     int durationMs = 0;  // the host's; 0 keeps the configured one
 
@@ -79,7 +79,7 @@ struct Resolution {
     // The default entry's part in a refusal (its cause is None when it was not asked).
     LookupPart fallbackPart;
     bool fellBack = false;
-    std::string fallbackName;  // the name the retry looked up: defaultSceneModeHint, or "" for other names
+    std::string fallbackName;  // the name the retry looked up: the default entry's, or empty for other names
     std::string why;           // the cause as a sentence with its lines; empty when sent
 
     // The setting of a tag, or nullptr.
