@@ -150,11 +150,11 @@ bool RunQuery(const Snapshot& snapshot, const Secret& plain, const QueryRequest&
     param.durationMs = q.durationMs;
     const std::string key = name == ZrVeloSched::kThirdPartyAppScene ? ZrVeloSched::ThirdPartyKey(q.app) : name;
     schedVeloService* service = schedVeloService::GetInstance();
-    const SceneRequest asked{name, q.app, q.durationMs};
+    const SceneRequest sceneRequest{name, q.app, q.durationMs};
     // The name the service used: the scene's, or one a debug property forced,
     // which is looked up as it stands.
-    auto AsServiceAsked = [&](const std::string& used) {
-        return used == key ? asked : SceneRequest{used, std::string(), q.durationMs};
+    auto asServiceAsked = [&](const std::string& used) {
+        return used == key ? sceneRequest : SceneRequest{used, std::string(), q.durationMs};
     };
 
     // One row: ask, with what came meanwhile kept in the row.
@@ -175,7 +175,7 @@ bool RunQuery(const Snapshot& snapshot, const Secret& plain, const QueryRequest&
         row.temperature = q.temperature;
         row = ask(row, [&] { return table.veloEnableFunc(param); });
         Conclude(snapshot, key, service->GetThermalLevel(), &row);
-        Explain(snapshot, q.scene, AsServiceAsked(service->GetSceneModeStr()), &row);
+        Explain(snapshot, q.scene, asServiceAsked(service->GetSceneModeStr()), &row);
         run->rows.push_back(row);
     } else {
         std::vector<int> levels;
@@ -190,7 +190,7 @@ bool RunQuery(const Snapshot& snapshot, const Secret& plain, const QueryRequest&
                 return service->veloSetEnable(param, asked, requested);
             });
             Conclude(snapshot, key, level, &row);
-            Explain(snapshot, q.scene, asked, &row);
+            Explain(snapshot, q.scene, sceneRequest, &row);
             run->rows.push_back(row);
         }
         for (const auto& kv : snapshot.temperatureLevels) {
@@ -204,7 +204,7 @@ bool RunQuery(const Snapshot& snapshot, const Secret& plain, const QueryRequest&
             row.temperature = kv.first;
             row = ask(row, [&] { return table.veloEnableFunc(param); });
             Conclude(snapshot, key, service->GetThermalLevel(), &row);
-            Explain(snapshot, q.scene, AsServiceAsked(service->GetSceneModeStr()), &row);
+            Explain(snapshot, q.scene, asServiceAsked(service->GetSceneModeStr()), &row);
             run->rows.push_back(row);
         }
     }
