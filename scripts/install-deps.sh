@@ -11,6 +11,8 @@
 #   aarch64  the cross compiler, qemu-user and the arm64 -dev packages
 #   libcxx   LLVM's libc++ and GoogleTest's sources to build against it
 #   lint     clang-format and clang-tidy
+#   npm      Node.js, and the SARIF Multitool the check tests validate with,
+#            installed with npm into build/npm (CAMSCHED_NPM_DIR), never globally
 #   all      every group
 set -euo pipefail
 
@@ -26,13 +28,27 @@ group_packages() {
                   libgtest-dev:arm64 libgmock-dev:arm64 libpng-dev:arm64 ;;
     libcxx) echo clang libc++-14-dev libc++abi-14-dev googletest ;;
     lint) echo clang-format-14 clang-tidy-14 blueprint-tools ;;
+    npm) echo nodejs ;;
     *) echo "install-deps.sh: unknown group '$1'" >&2; return 1 ;;
   esac
 }
 
 GROUPS_WANTED=("$@")
 [ ${#GROUPS_WANTED[@]} -gt 0 ] || GROUPS_WANTED=(base)
-if [ "${GROUPS_WANTED[*]}" = all ]; then GROUPS_WANTED=(base bench leaks aarch64 libcxx lint); fi
+if [ "${GROUPS_WANTED[*]}" = all ]; then GROUPS_WANTED=(base bench leaks aarch64 libcxx lint npm); fi
+
+# npm packages, by name and version, into the build tree.
+NPM_DIR=${CAMSCHED_NPM_DIR:-$(cd "$(dirname "$0")/.." && pwd)/build/npm}
+NPM_PACKAGES=(@microsoft/sarif-multitool@5.7.0)
+install_npm() {
+  [ -x "$NPM_DIR/node_modules/.bin/sarif-multitool" ] && return 0
+  # Debian's nodejs comes without npm, a newer one with it.
+  command -v npm >/dev/null || DEBIAN_FRONTEND=noninteractive ${SUDO:-} apt-get install -y npm
+  mkdir -p "$NPM_DIR"
+  npm install --prefix "$NPM_DIR" --no-fund --no-audit "${NPM_PACKAGES[@]}"
+}
+want_npm=0
+for g in "${GROUPS_WANTED[@]}"; do [ "$g" = npm ] && want_npm=1; done
 
 PKGS=()
 for g in "${GROUPS_WANTED[@]}"; do
@@ -45,7 +61,10 @@ missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
+if [ ${#missing[@]} -eq 0 ]; then
+  [ $want_npm -eq 0 ] || install_npm
+  exit 0
+fi
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
@@ -58,3 +77,4 @@ for p in "${missing[@]}"; do
 done
 $SUDO apt-get update
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "${missing[@]}"
+[ $want_npm -eq 0 ] || install_npm

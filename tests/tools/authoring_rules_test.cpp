@@ -29,7 +29,7 @@ struct RuleCase {
 };
 
 RuleCase Fires(const char* name, Edits edits, const char* rule, const char* anchor, const char* text,
-               Severity severity = Severity::Warning, bool once = false) {
+               Severity severity = Severity::Error, bool once = false) {
     return RuleCase{name, std::move(edits), rule, true, severity, anchor, text, once};
 }
 
@@ -100,15 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
         // The temperature table.
         Fires("NoTemperatureElement",
               {{kTemperature, "<temperaturx name=\"thermal\" enable=\"true\">"}, {"</temperature>", "</temperaturx>"}},
-              "temperature-missing", "", "no <temperature> element"),
+              "temperature-missing", "", "no <temperature> element", Severity::Note),
         Fires("TemperatureWithoutAttribute", {{kTemperature, "<temperature>"}}, "temperature-rejected", "<temperature>",
               "the temperature element has no attribute or no level element"),
         Fires("TemperatureWithoutEnable", {{kTemperature, "<temperature name=\"thermal\">"}}, "no-enable",
               "<temperature name", "the temperature element has no second attribute"),
         Fires("TemperatureDisabled", {{kTemperature, "<temperature name=\"thermal\" enable=\"false\">"}},
-              "temperature-disabled", "<temperature name", "the temperature table is disabled"),
+              "temperature-disabled", "<temperature name", "the temperature table is disabled", Severity::Note),
         Fires("NoLevelForTemperatureZero", {{"<temperature_level_0>0<", "<temperature_level_0>1<"}}, "temperature-zero",
-              kTemperature, "temperature 0 has no level"),
+              kTemperature, "temperature 0 has no level", Severity::Warning),
         Fires("LevelNameNotANumber",
               {{"<temperature_level_7>50</temperature_level_7>", "<temperature_level_x7>50</temperature_level_x7>"}},
               "level-name", "<temperature_level_x7>", "(\"x7\"), which is not a number: read as level 0"),
@@ -124,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
               "temperature-level-range", "<temperature_level_-1>", "maps to level -1: no entry has a level below 0"),
         Quiet("TemperatureAtTheHighestLevel", {}, "temperature-level-range"),
         Fires("HotterTemperatureLowerLevel", {{"<temperature_level_3>42<", "<temperature_level_3>39<"}},
-              "temperature-order", "<temperature_level_2>", "temperature 40 maps to level 2, below level 3"),
+              "temperature-order", "<temperature_level_2>", "temperature 40 maps to level 2, below level 3",
+              Severity::Warning),
         Fires("TableLookedUpByExactValue", {}, "temperature-exact", kTemperature,
               "a temperature it does not list (say 51)", Severity::Note),
         Fires("LevelGivenTwice",
@@ -139,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
               "<VELO_TAG_GPU_MIN> has no text: read as 0"),
         Fires("SceneWithoutEnable",
               {{"<scence name=\"backPortraitPreview\" enable=\"true\">", "<scence name=\"backPortraitPreview\">"}},
-              "no-enable", "backPortraitPreview", "the scene element has no second attribute", Severity::Warning, true),
+              "no-enable", "backPortraitPreview", "the scene element has no second attribute", Severity::Error, true),
         Quiet("EnableFalseIsMeant",
               {{"name=\"backPortraitPreview\" enable=\"true\"", "name=\"backPortraitPreview\" enable=\"false\""}},
               "enable-flag"),
@@ -165,14 +166,14 @@ INSTANTIATE_TEST_SUITE_P(
         Fires("SceneWithoutDuration",
               {{"<scence name=\"backNormalPreview\" enable=\"true\">\n        <VELO_TAG_DURATION>0</VELO_TAG_DURATION>",
                 "<scence name=\"backNormalPreview\" enable=\"true\">"}},
-              "walk-stopped", "name=\"backNormalPreview\"", "it has no \"VELO_TAG_DURATION\" child", Severity::Error),
+              "walk-stopped", "name=\"backNormalPreview\"", "it has no \"VELO_TAG_DURATION\" child"),
         Fires("FloorAboveCeiling", {{kFirstGpu, std::string(kFirstGpu) + "<VELO_TAG_GPU_MAX>284</VELO_TAG_GPU_MAX>"}},
-              "min-above-max", kFirstGpu, "VELO_TAG_GPU_MIN 285 is above VELO_TAG_GPU_MAX 284"),
+              "min-above-max", kFirstGpu, "VELO_TAG_GPU_MIN 285 is above VELO_TAG_GPU_MAX 284", Severity::Warning),
         Quiet("FloorAtTheCeiling", {{kFirstGpu, std::string(kFirstGpu) + "<VELO_TAG_GPU_MAX>285</VELO_TAG_GPU_MAX>"}},
               "min-above-max"),
         Fires("HotterLevelAsksForMore",
               {{"<VELO_TAG_GPU_MIN>220</VELO_TAG_GPU_MIN>", "<VELO_TAG_GPU_MIN>286</VELO_TAG_GPU_MIN>"}},
-              "throttling-order", ">286<", "asks for more than 285 at the cooler level 0"),
+              "throttling-order", ">286<", "asks for more than 285 at the cooler level 0", Severity::Warning),
         Quiet("HotterLevelAsksForAsMuch",
               {{"<VELO_TAG_GPU_MIN>220</VELO_TAG_GPU_MIN>", "<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN>"}},
               "throttling-order"),
@@ -213,21 +214,21 @@ INSTANTIATE_TEST_SUITE_P(
         // The fall-back entry: one that is disabled answers nothing.
         Fires("DefaultDisabled", {{kDefaultScene, "<scence name=\"defaultSceneModeHint\" enable=\"false\">"}},
               "default-coverage", "name=\"defaultSceneModeHint\"",
-              "no usable defaultSceneModeHint entry at or below level(s) 0, 1, 2, 3, 4, 5, 6, 7"),
+              "no usable defaultSceneModeHint entry at or below level(s) 0, 1, 2, 3, 4, 5, 6, 7", Severity::Warning),
         Fires("DefaultFromLevelOne",
               {{std::string(kDefaultScene) +
                     "\n        <VELO_TAG_DURATION>0</VELO_TAG_DURATION>\n        <thermal level=\"0\">",
                 std::string(kDefaultScene) +
                     "\n        <VELO_TAG_DURATION>0</VELO_TAG_DURATION>\n        <thermal level=\"1\">"}},
               "default-coverage", "name=\"defaultSceneModeHint\"",
-              "no usable defaultSceneModeHint entry at or below level(s) 0: "),
+              "no usable defaultSceneModeHint entry at or below level(s) 0: ", Severity::Warning),
         Fires("DefaultWithoutSettings",
               {{kTemperatureComment,
                 "    <scence name=\"defaultSceneModeHint\" enable=\"true\"><VELO_TAG_DURATION>0</VELO_TAG_DURATION>"
                 "<thermal level=\"1\"><VELO_TAG_NOPE>1</VELO_TAG_NOPE></thermal></scence>\n" +
                     std::string(kTemperatureComment)}},
               "default-coverage", "name=\"defaultSceneModeHint\"",
-              "no usable defaultSceneModeHint entry at or below level(s) 1, 2: "),
+              "no usable defaultSceneModeHint entry at or below level(s) 1, 2: ", Severity::Warning),
         Quiet("DefaultEverywhere", {}, "default-coverage"),
         Fires("CrowdedElement",
               {{"<scence name=\"backNormalPreview\" enable=\"true\">",

@@ -48,38 +48,56 @@ struct Fault {
     const char* from;    // text of the example to replace
     const char* to;      // what the broken copy has instead
     const char* anchor;  // the finding is on the line where this text first ends in the copy; "" for the file
-    bool error;
+    const char* rule;
+    const char* severity;
+    const char* at;    // the finding's column is where this first stands on its line (after a leading '>'); "": none
     const char* text;  // part of the finding
-    int warnings;      // how many warnings the copy has in all; -1: not counted
+    const char* suggestion;  // its "did you mean"
+    int status;              // without --strict
+    int others;              // how many errors and warnings the copy has in all; -1: not counted
 };
 
 class ConfigCheckFault : public ::testing::TestWithParam<Fault> {};
 
-// Each fault of a copy of the example is named with its line.
-TEST_P(ConfigCheckFault, IsNamedWithItsLine) {
+// The column of at on line (1-based) of text: where the finding points.
+int ColumnOf(const std::string& text, int line, const std::string& at) {
+    if (at.empty() || line < 1) return 0;
+    size_t begin = 0;
+    for (int l = 1; l < line; ++l) begin = text.find('\n', begin) + 1;
+    const std::string row = text.substr(begin, text.find('\n', begin) - begin);
+    const size_t found = row.find(at);
+    return found == std::string::npos ? -1 : static_cast<int>(found) + (at[0] == '>' ? 2 : 1);
+}
+
+// Each fault of a copy of the example is named with its rule, severity,
+// line and column, and sets the exit status by its consequence alone.
+TEST_P(ConfigCheckFault, IsNamedWithItsRuleLineAndColumn) {
     const Fault& f = GetParam();
     const std::string copy = ReplaceOnce(ReadText(kPlain), f.from, f.to);
     Scratch dir;
     const std::string file = dir.Write("broken.xml", copy);
     const Result r = Config({"check", file});
-    const std::vector<Finding> found = Findings(r.err, file);
+    const std::vector<Finding> found = Findings(r.err, file, true);
     const std::string anchor = f.anchor;
     const int line =
         anchor.empty() ? 0 : LineOf(copy, anchor) + static_cast<int>(std::count(anchor.begin(), anchor.end(), '\n'));
     ASSERT_TRUE(*f.anchor == '\0' || line > 0) << "anchor not in the copy: " << f.anchor;
+    const int column = ColumnOf(copy, line, f.at);
+    ASSERT_GE(column, 0) << "not on line " << line << ": " << f.at;
     bool named = false;
-    int errors = 0, warnings = 0;
+    int others = 0;
     for (const Finding& x : found) {
-        (x.error ? errors : warnings)++;
-        if (x.line == line && x.error == f.error && x.text.find(f.text) != std::string::npos) named = true;
+        if (x.severity != "note") ++others;
+        if (x.line == line && x.column == column && x.rule == f.rule && x.severity == f.severity &&
+            x.text.find(f.text) != std::string::npos && x.suggestion == f.suggestion)
+            named = true;
     }
-    EXPECT_TRUE(named) << "expected at line " << line << ": " << f.text << "\n" << r.out << r.err;
-    EXPECT_EQ(r.status, f.error ? 1 : 0) << r.out << r.err;
-    if (!f.error) {
-        EXPECT_EQ(errors, 0) << Show(found);
-    }
-    if (f.warnings >= 0) {
-        EXPECT_EQ(warnings, f.warnings) << Show(found);
+    EXPECT_TRUE(named) << "expected " << f.severity << " [" << f.rule << "] at " << line << ":" << column << ": "
+                       << f.text << "\n"
+                       << Show(found);
+    EXPECT_EQ(r.status, f.status) << r.err;
+    if (f.others >= 0) {
+        EXPECT_EQ(others, f.others) << Show(found);
     }
 }
 
@@ -92,30 +110,36 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Fault{"UnknownTag", kFirstThermal,
               "<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN><VELO_TAG_GPU_MINIMUM>3</VELO_TAG_GPU_MINIMUM>",
-              "VELO_TAG_GPU_MINIMUM", false, "<VELO_TAG_GPU_MINIMUM> is not a tag name: skipped", 1},
-        Fault{"TagInLowerCase", kFirstThermal, "<velo_tag_gpu_min>285</velo_tag_gpu_min>", "velo_tag_gpu_min", false,
-              "is not a tag name: skipped (did you mean VELO_TAG_GPU_MIN?)", 1},
+              "VELO_TAG_GPU_MINIMUM", "unknown-tag", "error", "VELO_TAG_GPU_MINIMUM",
+              "<VELO_TAG_GPU_MINIMUM> is not a tag name: skipped", "", 1, 1},
+        Fault{"TagInLowerCase", kFirstThermal, "<velo_tag_gpu_min>285</velo_tag_gpu_min>", "velo_tag_gpu_min",
+              "unknown-tag", "error", "velo_tag_gpu_min", "is not a tag name: skipped", "VELO_TAG_GPU_MIN", 1, 1},
         Fault{"DuplicateTag", kFirstThermal,
-              "<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN>\n<VELO_TAG_GPU_MIN>999</VELO_TAG_GPU_MIN>", ">999<", false,
-              "<VELO_TAG_GPU_MIN> appears again in this thermal element: dropped", 1},
+              "<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN>\n<VELO_TAG_GPU_MIN>999</VELO_TAG_GPU_MIN>", ">999<",
+              "duplicate-tag", "error", "VELO_TAG_GPU_MIN>999",
+              "<VELO_TAG_GPU_MIN> appears again in this thermal element: dropped", "", 1, 1},
         Fault{"EnableNotExactlyTrue", "name=\"backPortraitPreview\" enable=\"true\"",
-              "name=\"backPortraitPreview\" enable=\"True\"", "backPortraitPreview", false,
-              "enable flag \"True\" is not exactly \"true\": the scene is disabled", 1},
+              "name=\"backPortraitPreview\" enable=\"True\"", "backPortraitPreview", "enable-flag", "error", "True",
+              "enable flag \"True\" is not exactly \"true\": the scene is disabled", "true", 1, 1},
         Fault{"AttributesSwapped", "name=\"backPortraitPreview\" enable=\"true\"",
-              "enable=\"true\" name=\"backPortraitPreview\"", "backPortraitPreview", false,
-              "attributes count by order, the name first, the enable flag second", -1},
+              "enable=\"true\" name=\"backPortraitPreview\"", "backPortraitPreview", "attribute-order", "error",
+              "enable=", "attributes count by order, the name first, the enable flag second",
+              "name=\"backPortraitPreview\" enable=\"true\"", 1, -1},
         Fault{"DuplicateSceneAndLevel", kTemperatureComment,
               "    <scence name=\"backNormalPreview\" enable=\"true\"><VELO_TAG_DURATION>0</VELO_TAG_DURATION>"
               "<thermal level=\"0\"><VELO_TAG_GPU_MIN>1</VELO_TAG_GPU_MIN></thermal></scence>\n"
               "    <!-- Exact temperature values",
-              "<thermal level=\"0\"><VELO_TAG_GPU_MIN>1<", false,
-              "scene \"backNormalPreview\" level 0 is given again: dropped, the entry at line ", 1},
-        Fault{"UnreachableName", "name=\"professionalPreview\"", "name=\"proPreview\"", "proPreview", false,
-              "\"proPreview\": no camera scene requests this name, so the entry is never used", 1},
-        Fault{"BasicSceneName", "name=\"professionalPreview\"", "name=\"openCamera\"", "openCamera", false,
-              "\"openCamera\" is a basic scene, served by fixed boost events: no camera scene requests this name", 1},
-        Fault{"BareThirdPartyApp", "name=\"professionalPreview\"", "name=\"thirdPartyApp\"", "\"thirdPartyApp\"", false,
-              "\"thirdPartyApp\" is never looked up", 1},
+              "<thermal level=\"0\"><VELO_TAG_GPU_MIN>1<", "duplicate-entry", "error", "0\"><VELO_TAG_GPU_MIN>1",
+              "scene \"backNormalPreview\" level 0 is given again: dropped, the entry at line ", "", 1, 1},
+        Fault{"UnreachableName", "name=\"professionalPreview\"", "name=\"proPreview\"", "proPreview", "unreachable",
+              "error", "proPreview", "\"proPreview\": no camera scene requests this name, so the entry is never used",
+              "", 1, 1},
+        Fault{"BasicSceneName", "name=\"professionalPreview\"", "name=\"openCamera\"", "openCamera", "unreachable",
+              "error", "openCamera",
+              "\"openCamera\" is a basic scene, served by fixed boost events: no camera scene requests this name", "",
+              1, 1},
+        Fault{"BareThirdPartyApp", "name=\"professionalPreview\"", "name=\"thirdPartyApp\"", "\"thirdPartyApp\"",
+              "unreachable", "error", "thirdPartyApp\"", "\"thirdPartyApp\" is never looked up", "", 1, 1},
         Fault{"HiddenByLooseMatch", kTemperatureComment,
               "    <scence name=\"thirdPartyApp::com.vantoa.aaa\" "
               "enable=\"true\"><VELO_TAG_DURATION>0</VELO_TAG_DURATION>"
@@ -124,94 +148,116 @@ INSTANTIATE_TEST_SUITE_P(
               "name=\"thirdPartyApp::com.vantoa.camera\" enable=\"true\">\n        "
               "<VELO_TAG_DURATION>0</VELO_TAG_DURATION>\n"
               "        <thermal level=\"0\">",
-              false,
+              "hidden-by-family", "error", "0\">",
               "\"thirdPartyApp::com.vantoa.camera\" level 0 is never used: names containing \"vantoa\" stand for one "
               "another and \"thirdPartyApp::com.vantoa.aaa\" comes first",
-              1},
+              "", 1, 1},
         Fault{"DurationOver10000", "<VELO_TAG_DURATION>3000</VELO_TAG_DURATION>",
-              "<VELO_TAG_DURATION>20000</VELO_TAG_DURATION>", ">20000<", false, "duration 20000 ms is over 10000", 1},
+              "<VELO_TAG_DURATION>20000</VELO_TAG_DURATION>", ">20000<", "duration-limit", "error", ">20000",
+              "duration 20000 ms is over 10000", "", 1, 1},
         Fault{"DuplicateTemperatureLevel", "<temperature_level_3>42</temperature_level_3>",
               "<temperature_level_3>42</temperature_level_3><temperature_level_3>43</temperature_level_3>", ">43<",
-              false, "level element <temperature_level_3> repeats a level given before", 1},
+              "duplicate-level", "error", "temperature_level_3>43",
+              "level element <temperature_level_3> repeats a level given before", "", 1, 1},
         Fault{"TemperatureForTwoLevels", "<temperature_level_5>46<", "<temperature_level_5>44<",
-              "<temperature_level_5>44<", false, "temperature 44 is given for several levels", -1},
+              "<temperature_level_5>44<", "temperature-shared", "error", ">44",
+              "temperature 44 is given for several levels", "", 1, -1},
         Fault{"TemperatureTableDisabled", "<temperature name=\"thermal\" enable=\"true\">",
-              "<temperature name=\"thermal\" enable=\"false\">", "<temperature name", false,
-              "the temperature table is disabled", 1},
+              "<temperature name=\"thermal\" enable=\"false\">", "<temperature name", "temperature-disabled", "note",
+              "false", "the temperature table is disabled", "", 0, 0},
+        Fault{"TemperatureTableEnabledWithTrueCapitalised", "<temperature name=\"thermal\" enable=\"true\">",
+              "<temperature name=\"thermal\" enable=\"TRUE\">", "<temperature name", "enable-flag", "error", "TRUE",
+              "enable flag \"TRUE\" is not exactly \"true\": the temperature table is disabled", "true", 1, 1},
         Fault{
             "NoDefaultAtLowLevels",
             "<scence name=\"defaultSceneModeHint\" enable=\"true\">\n        <VELO_TAG_DURATION>0</VELO_TAG_DURATION>\n"
             "        <thermal level=\"0\">",
             "<scence name=\"defaultSceneModeHint\" enable=\"true\">\n        <VELO_TAG_DURATION>0</VELO_TAG_DURATION>\n"
             "        <thermal level=\"1\">",
-            "name=\"defaultSceneModeHint\"", false, "no usable defaultSceneModeHint entry at or below level(s) 0", 1},
+            "name=\"defaultSceneModeHint\"", "default-coverage", "warning", "defaultSceneModeHint",
+            "no usable defaultSceneModeHint entry at or below level(s) 0", "", 0, 1},
         Fault{"ElementBeforeScenesIgnored", "<usecamerapowerconfig>1</usecamerapowerconfig>",
-              "<usecamerapowerconfig>1</usecamerapowerconfig><notes>x</notes>", "<notes>", false, "<notes> is not read",
-              1},
+              "<usecamerapowerconfig>1</usecamerapowerconfig><notes>x</notes>", "<notes>", "not-read", "error",
+              "notes>", "<notes> is not read", "", 1, 1},
         Fault{"ThermalWithoutSettings", "<thermal level=\"2\">",
-              "<thermal level=\"1\"/>\n        <thermal level=\"2\">", "<thermal level=\"1\"/>", true,
-              "<thermal> level 1 has no settings: the entry is dropped", -1},
+              "<thermal level=\"1\"/>\n        <thermal level=\"2\">", "<thermal level=\"1\"/>", "walk-stopped",
+              "error", "thermal level=\"1\"/>", "<thermal> level 1 has no settings: the entry is dropped", "", 1, -1},
         Fault{"SceneWithoutDurationStopsTheWalk",
               "<scence name=\"backNormalPreview\" enable=\"true\">\n        <VELO_TAG_DURATION>0</VELO_TAG_DURATION>",
-              kBackNormal, kBackNormal, true,
+              kBackNormal, kBackNormal, "walk-stopped", "error", "scence name",
               "the scene walk stops at <scence>: it has no \"VELO_TAG_DURATION\" child; 12 scene element(s) from here "
               "on are not loaded",
-              -1},
+              "", 1, -1},
         Fault{"DurationAfterThermals", "        </thermal>\n    </scence>",
-              "        </thermal>\n        <VELO_TAG_DURATION>500</VELO_TAG_DURATION>\n    </scence>", ">500<", true,
-              "it stands after the first thermal element, so it is read as one (put VELO_TAG_DURATION first)", -1},
-        Fault{"NotWellFormed", "</usecamerapowerconfig>", "</usecamerapowerconfg>", "usecamerapowerconfg", true,
-              "not well-formed XML: element <usecamerapowerconfig> not closed", -1},
+              "        </thermal>\n        <VELO_TAG_DURATION>500</VELO_TAG_DURATION>\n    </scence>", ">500<",
+              "walk-stopped", "error", "VELO_TAG_DURATION>500",
+              "it stands after the first thermal element, so it is read as one (put VELO_TAG_DURATION first)", "", 1,
+              -1},
+        Fault{"NotWellFormed", "</usecamerapowerconfig>", "</usecamerapowerconfg>", "usecamerapowerconfg",
+              "load-refused", "error", "", "not well-formed XML: element <usecamerapowerconfig> not closed", "", 1, 1},
         Fault{"UnclosedAttributeQuote", kBackNormal, "<scence name=\"backNormalPreview enable=\"true\">",
-              "backNormalPreview", true, "not well-formed XML: unclosed attribute quote", -1},
-        Fault{"NumberWithLettersO", kFirstThermal, "<VELO_TAG_GPU_MIN>3OOOOOO</VELO_TAG_GPU_MIN>", ">3OOOOOO<", false,
-              "VELO_TAG_GPU_MIN \"3OOOOOO\" is not a whole decimal number: the loader reads it as 3", -1},
-        Fault{"NumberWithExponent", kFirstThermal, "<VELO_TAG_GPU_MIN>2.4e6</VELO_TAG_GPU_MIN>", ">2.4e6<", false,
-              "\"2.4e6\" is not a whole decimal number: the loader reads it as 2", -1},
-        Fault{"NumberWithoutDigits", kFirstThermal, "<VELO_TAG_GPU_MIN>x</VELO_TAG_GPU_MIN>", ">x<", false,
-              "\"x\" is not a whole decimal number: the loader reads it as 0", -1},
+              "backNormalPreview", "load-refused", "error", "", "not well-formed XML: unclosed attribute quote", "", 1,
+              1},
+        Fault{"NumberWithLettersO", kFirstThermal, "<VELO_TAG_GPU_MIN>3OOOOOO</VELO_TAG_GPU_MIN>", ">3OOOOOO<",
+              "number-text", "error", ">3OOOOOO",
+              "VELO_TAG_GPU_MIN \"3OOOOOO\" is not a whole decimal number: the loader reads it as 3", "", 1, -1},
+        Fault{"NumberWithExponent", kFirstThermal, "<VELO_TAG_GPU_MIN>2.4e6</VELO_TAG_GPU_MIN>", ">2.4e6<",
+              "number-text", "error", ">2.4e6", "\"2.4e6\" is not a whole decimal number: the loader reads it as 2", "",
+              1, -1},
+        Fault{"NumberWithoutDigits", kFirstThermal, "<VELO_TAG_GPU_MIN>x</VELO_TAG_GPU_MIN>", ">x<", "number-text",
+              "error", ">x<", "\"x\" is not a whole decimal number: the loader reads it as 0", "", 1, -1},
         Fault{"NumberBeyondInt32", kFirstThermal, "<VELO_TAG_GPU_MIN>10000000000</VELO_TAG_GPU_MIN>", ">10000000000<",
-              false, "10000000000 is outside the 32-bit range: the loader reads it as 2147483647", -1},
-        Fault{"NegativeFrequency", kFirstThermal, "<VELO_TAG_GPU_MIN>-5</VELO_TAG_GPU_MIN>", ">-5<", false,
-              "VELO_TAG_GPU_MIN -5 is negative", -1},
+              "number-range", "error", ">10000000000",
+              "10000000000 is outside the 32-bit range: the loader reads it as 2147483647", "", 1, -1},
+        Fault{"NegativeFrequency", kFirstThermal, "<VELO_TAG_GPU_MIN>-5</VELO_TAG_GPU_MIN>", ">-5<", "number-negative",
+              "error", ">-5", "VELO_TAG_GPU_MIN -5 is negative", "", 1, -1},
         Fault{"DurationWithUnit", "<VELO_TAG_DURATION>3000</VELO_TAG_DURATION>",
-              "<VELO_TAG_DURATION>5s</VELO_TAG_DURATION>", ">5s<", false,
-              "duration \"5s\" is not a whole decimal number: the loader reads it as 5", 1},
+              "<VELO_TAG_DURATION>5s</VELO_TAG_DURATION>", ">5s<", "number-text", "error", ">5s",
+              "duration \"5s\" is not a whole decimal number: the loader reads it as 5", "", 1, 1},
         Fault{"NegativeDuration", "<VELO_TAG_DURATION>3000</VELO_TAG_DURATION>",
-              "<VELO_TAG_DURATION>-1</VELO_TAG_DURATION>", ">-1<", false,
-              "duration -1 is negative: the library uses 1000 ms instead", 1},
-        Fault{"TemperatureWithFraction", "<temperature_level_2>40<", "<temperature_level_2>40.5<", ">40.5<", false,
-              "temperature \"40.5\" is not a whole decimal number: the loader reads it as 40", 1},
-        Fault{"ThermalLevelNotANumber", "<thermal level=\"2\">", "<thermal level=\"2x\">", "level=\"2x\"", false,
-              "thermal level \"2x\" is not a whole decimal number: the loader reads it as 2", 1},
+              "<VELO_TAG_DURATION>-1</VELO_TAG_DURATION>", ">-1<", "number-negative", "error", ">-1",
+              "duration -1 is negative: the library uses 1000 ms instead", "", 1, 1},
+        Fault{"TemperatureWithFraction", "<temperature_level_2>40<", "<temperature_level_2>40.5<", ">40.5<",
+              "number-text", "error", ">40.5",
+              "temperature \"40.5\" is not a whole decimal number: the loader reads it as 40", "", 1, 1},
+        Fault{"ThermalLevelNotANumber", "<thermal level=\"2\">", "<thermal level=\"2x\">", "level=\"2x\"",
+              "number-text", "error", "2x",
+              "thermal level \"2x\" is not a whole decimal number: the loader reads it as 2", "", 1, 1},
         Fault{"FloorAboveCeiling", kFirstThermal,
-              "<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN><VELO_TAG_GPU_MAX>200</VELO_TAG_GPU_MAX>", "GPU_MAX>200", false,
-              "VELO_TAG_GPU_MIN 285 is above VELO_TAG_GPU_MAX 200 in \"frontNormalPreview\" level 0", 1},
+              "<VELO_TAG_GPU_MIN>285</VELO_TAG_GPU_MIN><VELO_TAG_GPU_MAX>200</VELO_TAG_GPU_MAX>", "GPU_MAX>200",
+              "min-above-max", "warning", ">285",
+              "VELO_TAG_GPU_MIN 285 is above VELO_TAG_GPU_MAX 200 in \"frontNormalPreview\" level 0", "", 0, 1},
         Fault{"HotterLevelAsksForMore", "<VELO_TAG_GPU_MIN>220</VELO_TAG_GPU_MIN>",
-              "<VELO_TAG_GPU_MIN>400</VELO_TAG_GPU_MIN>", ">400<", false,
+              "<VELO_TAG_GPU_MIN>400</VELO_TAG_GPU_MIN>", ">400<", "throttling-order", "warning", ">400",
               "VELO_TAG_GPU_MIN 400 at level 2 of \"frontNormalPreview\" asks for more than 285 at the cooler level 0",
-              1},
+              "", 0, 1},
         Fault{"HotterTemperatureLowerLevel", "<temperature_level_3>42<", "<temperature_level_3>39<",
-              "<temperature_level_2>", false,
-              "temperature 40 maps to level 2, below level 3 of the cooler temperature 39", 1},
-        Fault{"MisspeltTag", kFirstThermal, "<VELO_TAG_GPU_MNI>285</VELO_TAG_GPU_MNI>", "VELO_TAG_GPU_MNI", false,
-              "<VELO_TAG_GPU_MNI> is not a tag name: skipped (did you mean VELO_TAG_GPU_MIN?)", -1},
+              "<temperature_level_2>", "temperature-order", "warning", ">40",
+              "temperature 40 maps to level 2, below level 3 of the cooler temperature 39", "", 0, 1},
+        Fault{"MisspeltTag", kFirstThermal, "<VELO_TAG_GPU_MNI>285</VELO_TAG_GPU_MNI>", "VELO_TAG_GPU_MNI",
+              "unknown-tag", "error", "VELO_TAG_GPU_MNI>285", "<VELO_TAG_GPU_MNI> is not a tag name: skipped",
+              "VELO_TAG_GPU_MIN", 1, -1},
         Fault{"MisspeltScene", "name=\"professionalPreview\"", "name=\"profesionalPreview\"", "profesionalPreview",
-              false,
-              "\"profesionalPreview\": no camera scene requests this name, so the entry is never used (did you mean "
-              "\"professionalPreview\"?)",
-              1},
+              "unreachable", "error", "profesionalPreview",
+              "\"profesionalPreview\": no camera scene requests this name, so the entry is never used",
+              "professionalPreview", 1, 1},
         Fault{"MisspeltElement", "<usecamerapowerconfig>1</usecamerapowerconfig>",
-              "<usecamerapowerconfig>1</usecamerapowerconfig><scene>x</scene>", "<scene>", false,
-              "<scene> is not read (did you mean <scence>?)", 1},
-        Fault{"NoUseSwitch", "<usecamerapowerconfig>1</usecamerapowerconfig>", "", "<camerapowerconfig>", true,
-              "the loader refuses the file: the root <camerapowerconfig> has no <usecamerapowerconfig> child", -1}),
+              "<usecamerapowerconfig>1</usecamerapowerconfig><scene>x</scene>", "<scene>", "not-read", "error",
+              "scene>x", "<scene> is not read", "scence", 1, 1},
+        Fault{"NoUseSwitch", "<usecamerapowerconfig>1</usecamerapowerconfig>", "", "<camerapowerconfig>",
+              "load-refused", "error", "",
+              "the loader refuses the file: the root <camerapowerconfig> has no <usecamerapowerconfig> child", "", 1,
+              1}),
     [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
 
 // A root cause comes before what follows from it, and --strict fails on warnings.
 TEST(ConfigCheck, ErrorsComeFirstAndStrictFailsOnWarnings) {
-    std::string copy = ReplaceOnce(ReadText(kPlain), kFirstThermal, "<VELO_TAG_GPU_MIN>2.4e6</VELO_TAG_GPU_MIN>");
-    copy = ReplaceOnce(copy, "<thermal level=\"2\">", "<thermal level=\"1\"/>\n        <thermal level=\"2\">");
+    // A warning early in the file, an error after it.
+    std::string copy = ReplaceOnce(ReadText(kPlain), "<VELO_TAG_GPU_MIN>220</VELO_TAG_GPU_MIN>",
+                                   "<VELO_TAG_GPU_MIN>400</VELO_TAG_GPU_MIN>");
+    copy = ReplaceOnce(
+        copy, "<scence name=\"backNormalPreview\" enable=\"true\">\n        <VELO_TAG_DURATION>0</VELO_TAG_DURATION>",
+        kBackNormal);
     Scratch dir;
     const std::string file = dir.Write("broken.xml", copy);
     const Result r = Config({"check", file});
@@ -222,7 +268,8 @@ TEST(ConfigCheck, ErrorsComeFirstAndStrictFailsOnWarnings) {
     EXPECT_LT(found[1].line, found[0].line) << "the earlier warning follows the error: " << Show(found);
 
     const std::string warned =
-        dir.Write("warned.xml", ReplaceOnce(ReadText(kPlain), "name=\"professionalPreview\"", "name=\"proPreview\""));
+        dir.Write("warned.xml", ReplaceOnce(ReadText(kPlain), "<VELO_TAG_GPU_MIN>220</VELO_TAG_GPU_MIN>",
+                                            "<VELO_TAG_GPU_MIN>400</VELO_TAG_GPU_MIN>"));
     EXPECT_EQ(Config({"check", warned}).status, 0);
     const Result strict = Config({"check", "--strict", warned});
     EXPECT_EQ(strict.status, 1);
@@ -437,7 +484,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Misuse{{}, "no command given"}, Misuse{{"frob"}, "unknown command 'frob'"},
         Misuse{{"check"}, "FILE is required"}, Misuse{{"encrypt", "a"}, "OUT is required"},
-        Misuse{{"check", "a", "b"}, "unexpected argument 'b'"},
+        Misuse{{"check", "--fix", "-"}, "--fix on standard input needs -o FILE"},
+        Misuse{{"check", "--disable", "duplicate-tags", "f"},
+               "unknown rule 'duplicate-tags' (did you mean 'duplicate-tag'?)"},
+        Misuse{{"check", "--explain", "walk-stoped"}, "unknown rule 'walk-stoped' (did you mean 'walk-stopped'?)"},
+        Misuse{{"check", "--dry-run", "f"}, "--dry-run goes with --fix"},
+        Misuse{{"check", "--platform", "/nonexistent/p.txt", "f"}, "cannot open platform file /nonexistent/p.txt"},
+        Misuse{{"platform", "--from-sysfs", "/nonexistent"}, "holds no cpufreq policies"},
+        Misuse{{"platform", "--from-sysfs", "/tmp", "--cluster", "policy0"}, "--cluster needs POLICY=LETTER"},
         Misuse{{"check", "--app", "x", "f"}, "unknown option --app"},
         Misuse{{"query", "f", "backNormalPreview", "--temperature", "-3"}, "--temperature needs a number"},
         Misuse{{"query", "f", "backNormalPreview", "--temperature=x"}, "--temperature needs a number"},

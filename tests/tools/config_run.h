@@ -31,32 +31,62 @@ inline Result Config(const std::vector<std::string>& args, const std::vector<std
 
 struct Finding {
     int line;
+    int column;  // 0: none given
     bool error;
     std::string text;
+    std::string severity;  // "error", "warning" or "note"
+    std::string rule;
+    std::string suggestion;  // of the "note: did you mean" line after it
 };
 
-// "FILE:LINE: error: text" and "FILE: warning: text" lines of a check.
-inline std::vector<Finding> Findings(const std::string& out, const std::string& file) {
+// "FILE:LINE:COL: error: text [rule]", "FILE: warning: text [rule]" and
+// "note: did you mean 'X'?" lines of a check; with notes, its notes too.
+inline std::vector<Finding> Findings(const std::string& out, const std::string& file, bool notes = false) {
     std::vector<Finding> found;
+    bool last = false;
     for (const std::string& l : Lines(out)) {
+        const std::string did = "note: did you mean '";
+        if (l.rfind(did, 0) == 0) {
+            if (last && !found.empty()) found.back().suggestion = l.substr(did.size(), l.size() - did.size() - 2);
+            continue;
+        }
+        if (!l.empty() && l[0] == ' ') continue;  // the source line and its caret
+        last = false;
         if (l.compare(0, file.size(), file) != 0) continue;
         std::string rest = l.substr(file.size());
-        int line = 0;
-        if (rest.size() > 1 && rest[0] == ':' && std::isdigit(static_cast<unsigned char>(rest[1]))) {
-            line = std::atoi(rest.c_str() + 1);
-            rest = rest.substr(rest.find(':', 1));
+        int numbers[2] = {0, 0};
+        for (int& n : numbers) {
+            if (rest.size() > 1 && rest[0] == ':' && std::isdigit(static_cast<unsigned char>(rest[1]))) {
+                n = std::atoi(rest.c_str() + 1);
+                rest = rest.substr(rest.find_first_not_of("0123456789", 1));
+            }
         }
-        if (rest.rfind(": error: ", 0) == 0)
-            found.push_back({line, true, rest.substr(9)});
-        else if (rest.rfind(": warning: ", 0) == 0)
-            found.push_back({line, false, rest.substr(11)});
+        Finding f{numbers[0], numbers[1], false, "", "", "", ""};
+        for (const char* severity : {"error", "warning", "note"}) {
+            const std::string tag = std::string(": ") + severity + ": ";
+            if (rest.rfind(tag, 0) == 0) {
+                f.severity = severity;
+                f.text = rest.substr(tag.size());
+            }
+        }
+        if (f.severity.empty() || (f.severity == "note" && !notes)) continue;
+        f.error = f.severity == "error";
+        const size_t open = f.text.rfind(" [");
+        if (open != std::string::npos && f.text.back() == ']') {
+            f.rule = f.text.substr(open + 2, f.text.size() - open - 3);
+            f.text = f.text.substr(0, open);
+        }
+        found.push_back(f);
+        last = true;
     }
     return found;
 }
 
 inline std::string Show(const std::vector<Finding>& f) {
     std::string s;
-    for (const Finding& x : f) s += std::to_string(x.line) + (x.error ? " error: " : " warning: ") + x.text + "\n";
+    for (const Finding& x : f)
+        s += std::to_string(x.line) + ":" + std::to_string(x.column) + " " + x.severity + ": " + x.text + " [" +
+             x.rule + "]" + (x.suggestion.empty() ? "" : " (" + x.suggestion + ")") + "\n";
     return s;
 }
 

@@ -49,7 +49,7 @@ TEST(ConfigJson, CheckCarriesTheFindingsOfTheText) {
     const Result machine = Config({"check", "--json", file});
     EXPECT_EQ(machine.status, text.status);
     EXPECT_EQ(machine.err, "");
-    const json j = Parse(machine);
+    const json j = Parse(machine, 2);
     ASSERT_TRUE(j.contains("findings")) << machine.out;
     EXPECT_EQ(j["command"], "check");
     EXPECT_EQ(j["status"], text.status);
@@ -57,12 +57,14 @@ TEST(ConfigJson, CheckCarriesTheFindingsOfTheText) {
     for (const json& f : j["findings"]) {
         EXPECT_TRUE(f["line"].is_null() || f["line"].get<int>() > 0) << "a line, or null for the file: " << f.dump();
         if (f["severity"] == "note") continue;
-        fromJson.push_back({f["line"].is_null() ? 0 : f["line"].get<int>(), f["severity"] == "error",
-                            f["message"].get<std::string>()});
+        fromJson.push_back({f["line"].is_null() ? 0 : f["line"].get<int>(),
+                            f["column"].is_null() ? 0 : f["column"].get<int>(), f["severity"] == "error",
+                            f["message"].get<std::string>(), f["severity"].get<std::string>(),
+                            f["rule"].get<std::string>(),
+                            f["suggestion"].is_null() ? std::string() : f["suggestion"].get<std::string>()});
     }
     EXPECT_EQ(Show(fromJson), Show(Findings(text.err, file)));
-    EXPECT_GE(j["errors"].get<int>(), 1);
-    EXPECT_GE(j["warnings"].get<int>(), 2);
+    EXPECT_GE(j["errors"].get<int>(), 3);
 }
 
 struct DiffCase {

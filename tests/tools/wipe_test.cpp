@@ -125,10 +125,10 @@ TEST(PlainTextWipe, NoBlockFreedByCheckQueryDiffOrTheViewsHoldsThePlainText) {
     for (const std::string& input : {file, sealed}) {
         for (bool json : {false, true}) {
             CheckOptions check;
-            check.file = input;
-            check.json = json;
+            check.files = {input};
+            check.format = json ? "sarif" : "text";
             check.verbose = !json;
-            EXPECT_EQ(MarkedFrees([&] { RunCheck(check); }), 0u) << "check " << input << (json ? " --json" : " -v");
+            EXPECT_EQ(MarkedFrees([&] { RunCheck(check); }), 0u) << "check " << input << (json ? " --format sarif" : " -v");
             DiffOptions diff;
             diff.a = kExamples + "/camerapowerconfig.xml";
             diff.b = input;

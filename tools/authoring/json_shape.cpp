@@ -13,21 +13,47 @@ json LineOrNull(int line) { return line > 0 ? json(line) : json(nullptr); }
 }  // namespace
 
 json FindingJson(const Finding& f) {
-    return json{
-        {"line", LineOrNull(f.line)}, {"severity", SeverityName(f.severity)}, {"rule", f.rule}, {"message", f.text}};
+    const bool placed = f.line > 0 && f.column > 0;
+    json j{{"file", f.file},
+           {"line", LineOrNull(f.line)},
+           {"column", placed ? json(f.column) : json(nullptr)},
+           {"endLine", placed ? json(f.endLine) : json(nullptr)},
+           {"endColumn", placed ? json(f.endColumn) : json(nullptr)},
+           {"rule", f.rule},
+           {"severity", SeverityName(f.severity)},
+           {"message", f.text},
+           {"suggestion", f.suggestion.empty() ? json(nullptr) : json(f.suggestion)}};
+    if (f.fix.empty()) {
+        j["fix"] = nullptr;
+    } else {
+        json edits = json::array();
+        for (const Edit& e : f.fix) edits.push_back({{"offset", e.offset}, {"length", e.length}, {"text", e.text}});
+        j["fix"] = json{{"edits", edits}};
+    }
+    return j;
 }
 
-json CheckJson(const Snapshot& s, const std::vector<Finding>& findings, int status) {
-    json j = Document("check");
-    j["file"] = s.file;
-    j["encrypted"] = s.sealed;
-    j["loaded"] = s.loaded;
+json CheckJson(const std::vector<CheckedFile>& files, const std::vector<Finding>& findings, int status) {
+    json j{{"version", kCheckJsonVersion}, {"command", "check"}};
     json list = json::array();
     int counts[3] = {0, 0, 0};
     for (const Finding& f : findings) {
         list.push_back(FindingJson(f));
         counts[static_cast<int>(f.severity)]++;
     }
+    json checked = json::array();
+    for (const CheckedFile& c : files) {
+        int own[3] = {0, 0, 0};
+        for (const Finding& f : findings)
+            if (f.file == c.file) own[static_cast<int>(f.severity)]++;
+        checked.push_back({{"file", c.file},
+                           {"encrypted", c.sealed},
+                           {"loaded", c.loaded},
+                           {"errors", own[0]},
+                           {"warnings", own[1]},
+                           {"notes", own[2]}});
+    }
+    j["files"] = checked;
     j["findings"] = list;
     j["errors"] = counts[0];
     j["warnings"] = counts[1];

@@ -16,10 +16,19 @@
 namespace camsched_tools {
 
 constexpr int kJsonVersion = 1;
+// check's document gives several files and each finding's columns, fix and
+// suggestion apart from its message.
+constexpr int kCheckJsonVersion = 2;
+
+struct CheckedFile {
+    std::string file;
+    bool sealed = false;
+    bool loaded = false;
+};
 
 nlohmann::json FindingJson(const Finding& f);
 
-nlohmann::json CheckJson(const Snapshot& s, const std::vector<Finding>& findings, int status);
+nlohmann::json CheckJson(const std::vector<CheckedFile>& files, const std::vector<Finding>& findings, int status);
 
 // The first version of diff's document, kept for the readers of it
 // (camsched-config diff --json-version 1); the second is diff_report's.

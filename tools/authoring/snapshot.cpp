@@ -68,6 +68,7 @@ private:
         }
         for (const tinyxml2::XMLAttribute* a = e->FirstAttribute(); a; a = a->Next())
             n.attrs.emplace_back(a->Name(), a->Value());
+        n.source = m_order++;
         const int index = static_cast<int>(m_s->nodes.size());
         m_s->nodes.push_back(n);
         if (parent >= 0) m_s->nodes[parent].children.push_back(index);
@@ -75,6 +76,14 @@ private:
         // The loader reads nothing deeper than a setting of a thermal element.
         if (depth < 3)
             for (const XMLElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) Add(c, index, depth + 1);
+        else
+            m_order += Descendants(e);
+    }
+
+    static int Descendants(const XMLElement* e) {
+        int n = 0;
+        for (const XMLElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) n += 1 + Descendants(c);
+        return n;
     }
 
     void Take(const XMLElement* root) {
@@ -86,7 +95,21 @@ private:
     Snapshot* m_s;
     const XMLElement* m_root = nullptr;
     std::map<const void*, int> m_index;
+    int m_order = 0;  // the next element's place in document order
 };
+
+// The map holds only where the parser agrees with the lexer, element by element.
+void MapSource(std::string_view text, Snapshot* s) {
+    s->source = SourceMap::Build(text);
+    for (const Node& n : s->nodes) {
+        const ElementSpan* e = s->source.Element(n.source);
+        if (!e || text.substr(e->name.begin, e->name.size()) != n.name ||
+            s->source.LineOf(e->startTag.begin) != n.line) {
+            s->source.Invalidate();
+            return;
+        }
+    }
+}
 
 // The library's own parse of text, and what it built.
 void LoadText(std::string_view text, const LogHandler& verbose, Snapshot* s) {
@@ -97,6 +120,7 @@ void LoadText(std::string_view text, const LogHandler& verbose, Snapshot* s) {
     s->loaded = param->ParseConfig(text.data(), text.size(), ZrVeloSched::xmlConfigPath) == 0;
     param->SetLoadListener(nullptr);
     SetLogHandler(LogHandler());
+    MapSource(text, s);
     if (!s->loaded) {
         ExplainRefusal(text, s);
         return;
@@ -200,6 +224,8 @@ bool TakeSnapshot(const Secret& input, const std::string& file, Snapshot* s, std
                      ": the parser's time grows with the square of one element's attribute count, so the file "
                      "was not loaded";
         s->refusalLine = s->crowded.line;
+        s->source = SourceMap::Build(text);
+        s->source.Invalidate();  // the parser never saw it
     } else {
         LoadText(text, verbose, s);
     }

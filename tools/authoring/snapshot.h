@@ -15,6 +15,7 @@
 #include "schedVeloParam.h"
 #include "schedVeloService.h"
 #include "secret.h"
+#include "source_map.h"
 
 namespace camsched_tools {
 
@@ -26,6 +27,7 @@ struct Node {
     bool hasText = false;
     std::string text;
     std::vector<std::pair<std::string, std::string>> attrs;
+    int source = -1;  // the element in the snapshot's source map
 };
 
 struct LoadRecord {
@@ -58,6 +60,7 @@ struct Snapshot {
     Tag crowded;
 
     std::vector<Node> nodes;  // [0] is the root, when there is one
+    SourceMap source;         // where the nodes stand in the text; invalid when it cannot say
     std::vector<LoadRecord> events;
     bool useSwitch = false;
     bool temperatureEntries = false;

@@ -59,6 +59,18 @@ std::string Nearest(const std::string& name, const std::vector<std::string>& can
     return best;
 }
 
+std::string UniqueNearest(const std::string& name, const std::vector<std::string>& candidates) {
+    std::string best = Nearest(name, candidates);
+    if (best.empty()) return best;
+    const auto distance = [&](const std::string& c) {
+        return Upper(name) == Upper(c) ? 0 : EditDistance(Upper(name), Upper(c));
+    };
+    const size_t d = distance(best);
+    for (const std::string& c : candidates)
+        if (c != best && Close(name, c) && distance(c) == d) return std::string();
+    return best;
+}
+
 const std::vector<std::string>& TagNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> v;

@@ -18,6 +18,11 @@ bool Close(const std::string& a, const std::string& b);
 // a name that is itself a candidate.
 std::string Nearest(const std::string& name, const std::vector<std::string>& candidates);
 
+// The nearest candidate when no other is as near (the same but for case
+// counts nearest of all): the one name a slip can be mended to. Empty
+// otherwise.
+std::string UniqueNearest(const std::string& name, const std::vector<std::string>& candidates);
+
 // The library's tag names, its configured scene names, and the element
 // names the loader looks for.
 const std::vector<std::string>& TagNames();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "schedVelo.h"
 #include "schedVeloVocabulary.h"
 
 namespace camsched_tools {
@@ -75,6 +76,33 @@ TagKind KindOfTag(const std::string& tagName) {
     for (const KindRule& rule : kKindRules)
         if (Matches(rule, tagName)) return rule.kind;
     return kPlainTunable;
+}
+
+std::string FrequencyDomainOf(const std::string& tagName) {
+    const TagKind kind = KindOfTag(tagName);
+    if (kind.quantity == Quantity::kMegaHertz) return kind.resource == Resource::kGpu ? "gpu" : "ddr";
+    if (kind.quantity != Quantity::kKiloHertz) return std::string();
+    // The cluster letter stands before "_CPU_" or at the end of a governor tag.
+    const size_t cpu = tagName.find("_CPU_");
+    char letter = 0;
+    if (cpu != std::string::npos && cpu >= 2 && tagName[cpu - 2] == '_') letter = tagName[cpu - 1];
+    for (const char* governor : {"_HISPEED_FREQ_CLUSTER_", "_RTG_BOOST_FREQ_"}) {
+        const size_t at = tagName.find(governor);
+        if (at != std::string::npos && at + std::strlen(governor) + 1 == tagName.size()) letter = tagName.back();
+    }
+    if (!letter || !std::strchr("LMBTP", letter)) return std::string();
+    return std::string("cpu-") + letter;
+}
+
+const std::vector<std::string>& FrequencyDomains() {
+    static const std::vector<std::string> domains = {"cpu-L", "cpu-M", "cpu-B", "cpu-T", "cpu-P", "gpu", "ddr"};
+    return domains;
+}
+
+std::string DomainUnit(const std::string& domain) {
+    for (const auto& tag : ZrVeloSched::tagIdMap)
+        if (FrequencyDomainOf(tag.first) == domain) return KindOfTag(tag.first).unit;
+    return std::string();
 }
 
 const char* ResourceName(Resource resource) {

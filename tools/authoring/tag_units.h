@@ -39,6 +39,18 @@ struct TagKind {
 // "VELO_TAG_B_CPU_MAX"); a name the table does not know is a plain tunable.
 TagKind KindOfTag(const std::string& tagName);
 
+// The frequency domain a tag's value is a step of, as a platform
+// description names it: "cpu-L", "cpu-M", "cpu-B", "cpu-T", "cpu-P" (the
+// cluster letter the tag names write), "gpu" or "ddr"; empty for a tag
+// that is no frequency of one (a threshold, a power level, a bandwidth).
+std::string FrequencyDomainOf(const std::string& tagName);
+
+// Every domain FrequencyDomainOf can name.
+const std::vector<std::string>& FrequencyDomains();
+
+// The unit the configuration writes the values of a domain's tags in.
+std::string DomainUnit(const std::string& domain);
+
 // Short name of a resource for headings: "CPU", "GPU", "DDR", "scheduler".
 const char* ResourceName(Resource resource);
 

@@ -23,6 +23,17 @@ bool KeyGiven() {
 
 }  // namespace
 
+int Trouble(const std::string& why) {
+    std::fprintf(stderr, "camsched-config: %s\n", why.c_str());
+    return 2;
+}
+
+Secret SecretText(const std::string& text) {
+    Secret s;
+    s.Assign(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    return s;
+}
+
 int RunEncrypt(const std::string& in, const std::string& out) {
     Secret plain;
     std::string why;

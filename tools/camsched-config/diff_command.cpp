@@ -7,6 +7,7 @@
 #include "json_shape.h"
 #include "json_text.h"
 #include "resolve.h"
+#include "commands.h"
 #include "view_input.h"
 
 namespace camsched_tools {

@@ -17,6 +17,8 @@
 #include "commands.h"
 #include "diff_command.h"
 #include "file_io.h"
+#include "fmt_command.h"
+#include "platform_command.h"
 #include "query_command.h"
 #include "schedVeloDebug.h"
 #include "schedVeloLimits.h"
@@ -114,9 +116,60 @@ int Run(int argc, char** argv) {
     CLI::App* check = app.add_subcommand("check",
                                          "load FILE (plain or encrypted) with the library's own loader and "
                                          "report what it made of it");
-    check->add_option("FILE", c.file)->required();
-    check->add_flag("--json", c.json, "print the findings as one JSON document (shape: docs/tools.md)");
+    check->add_option("FILE", c.files, "one or more configurations");
+    bool checkJson = false;
+    std::string explain;
+    check->add_flag("--json", checkJson, "the same as --format json");
+    check->add_option("--format", c.format, "text (default), json or sarif (shapes: docs/tools.md)")
+        ->check(CLI::IsMember({"text", "json", "sarif"}))
+        ->type_name("FORMAT");
+    check->add_option("--color", c.color, "colour the text: auto (a terminal without NO_COLOR), always or never")
+        ->check(CLI::IsMember({"auto", "always", "never"}))
+        ->type_name("WHEN");
     check->add_flag("--strict", c.strict, "warnings fail too (exit status 1)");
+    check->add_flag("-q,--quiet", c.quiet, "print only the findings");
+    std::vector<std::string> ruleArgs[4];
+    const std::pair<CLI::Option*, RuleSwitch> switches[] = {
+        {check->add_option("--disable", ruleArgs[0], "do not run RULE"), RuleSwitch::Disable},
+        {check->add_option("--enable", ruleArgs[1], "run RULE, also one that is off by default"), RuleSwitch::Enable},
+        {check->add_option("--error", ruleArgs[2], "run RULE and report it as an error"), RuleSwitch::Error},
+        {check->add_option("--warning", ruleArgs[3], "run RULE and report it as a warning"), RuleSwitch::Warning}};
+    // One value an occurrence, so that a FILE after it stays a FILE.
+    for (const auto& sw : switches)
+        sw.first->type_name("RULE")->expected(1)->allow_extra_args(false)->multi_option_policy(
+            CLI::MultiOptionPolicy::TakeAll);
+    check->add_option("--explain", explain, "describe RULE and exit")->type_name("RULE");
+    check->add_option("--platform", c.platform, "the steps the device offers (platform --from-sysfs writes one)")
+        ->type_name("FILE");
+    check->add_flag("--fix", c.fix, "apply the fixes that are certain, over each file (or to -o)");
+    check->add_flag("--dry-run", c.dryRun, "with --fix: print the changes as a unified diff, write nothing");
+    check->add_option("-o,--output", c.output, "with --fix: write the fixed file here (\"-\": standard output)")
+        ->type_name("OUT");
+
+    FmtOptions fmt;
+    CLI::App* fmtCommand = app.add_subcommand("fmt", "write FILE in the canonical layout (over it, or to -o)");
+    fmtCommand->add_option("FILE", fmt.files, "one or more configurations")->required();
+    fmtCommand->add_flag("--check", fmt.check, "write nothing; exit 1 when a file is not in the layout");
+    fmtCommand->add_option("-o,--output", fmt.output, "write the one FILE's layout here")->type_name("OUT");
+
+    PlatformOptions platform;
+    CLI::App* platformCommand =
+        app.add_subcommand("platform", "write a platform description of a device from a copy of its /sys");
+    platformCommand->add_option("--from-sysfs", platform.sysfs, "the copy of the device's /sys")
+        ->required()
+        ->type_name("DIR");
+    platformCommand->add_option("--cluster", platform.clusters, "give a cpufreq policy its cluster letter")
+        ->type_name("POLICY=L|M|B|T|P")
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    platformCommand->add_option("--devfreq", platform.devfreq, "say what a devfreq device is")
+        ->type_name("NAME=gpu|ddr|none")
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    platformCommand->add_option("-o,--output", platform.output, "write it here (default: standard output)")
+        ->type_name("OUT");
 
     DiffOptions d;
     bool diffJson = false;
@@ -172,7 +225,8 @@ int Run(int argc, char** argv) {
                                           "print the XML Schema of a configuration, for editors "
                                           "(docs/camerapowerconfig.xsd)");
 
-    for (CLI::App* sub : {encrypt, decrypt, check, diff, query, list, schema, table, picture}) {
+    for (CLI::App* sub : {encrypt, decrypt, check, diff, query, list, schema, table, picture, fmtCommand,
+                          platformCommand}) {
         sub->fallthrough();
         sub->footer(kExitStatus);
     }
@@ -224,9 +278,24 @@ int Run(int argc, char** argv) {
         return encrypt->parsed() ? RunEncrypt(in, out) : RunDecrypt(in, out);
     }
     if (check->parsed()) {
+        if (!explain.empty()) return ExplainCheckRule(explain);
+        if (c.files.empty()) return Usage("check: FILE is required");
+        if (checkJson) c.format = "json";
+        // The rule switches act in the order given, as a compiler's do.
+        size_t next[4] = {0, 0, 0, 0};
+        for (const CLI::Option* opt : check->parse_order())
+            for (size_t i = 0; i < 4; ++i)
+                if (opt == switches[i].first && next[i] < ruleArgs[i].size())
+                    c.switches.emplace_back(switches[i].second, ruleArgs[i][next[i]++]);
+        for (const std::string& f : c.files) NoteInput(f);
         c.verbose = verbose;
         return RunCheck(c);
     }
+    if (fmtCommand->parsed()) {
+        for (const std::string& f : fmt.files) NoteInput(f);
+        return RunFmt(fmt);
+    }
+    if (platformCommand->parsed()) return RunPlatform(platform);
     if (diff->parsed()) {
         if (diffJson || diff->count("--json-version")) {
             if (d.format != "text" && d.format != "json")

@@ -12,6 +12,7 @@
 #include "table_format.h"
 #include "tuning_table.h"
 #include "view_filters.h"
+#include "commands.h"
 #include "view_input.h"
 
 namespace camsched_tools {

@@ -1,7 +1,5 @@
 #include "view_input.h"
 
-#include <cstdio>
-
 #include "file_io.h"
 #include "refusal.h"
 
@@ -21,11 +19,6 @@ bool Reload(const Secret& input, Snapshot* snapshot, std::string* why) {
     if (!TakeSnapshot(input, file, snapshot, why)) return false;
     if (!snapshot->loaded) *why = RefusalLine(*snapshot);
     return snapshot->loaded;
-}
-
-int Trouble(const std::string& why) {
-    std::fprintf(stderr, "camsched-config: %s\n", why.c_str());
-    return 2;
 }
 
 }  // namespace camsched_tools

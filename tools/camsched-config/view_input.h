@@ -18,9 +18,6 @@ bool LoadConfiguration(const std::string& path, Secret* input, Snapshot* snapsho
 // Loads input again, so that the library holds it (after another file).
 bool Reload(const Secret& input, Snapshot* snapshot, std::string* why);
 
-// "camsched-config: why" on standard error; the trouble status, 2.
-int Trouble(const std::string& why);
-
 }  // namespace camsched_tools
 
 #endif  // CAMSCHED_TOOLS_VIEW_INPUT_H

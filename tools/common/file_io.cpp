@@ -1,6 +1,7 @@
 #include "file_io.h"
 
 #include <CamCipher.h>
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 #include <csignal>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -28,6 +30,8 @@ const InputLimits kLimits[] = {
     {"scenario ", "a scenario", 1u << 20, 4096},
     {"properties file ", "a properties file", 64u << 10, 1024},
     {"log ", "a log", 256u << 20, 8192},
+    {"platform file ", "a platform description", 1u << 20, 8192},
+    {"", "a device file", 1u << 20, 8192},
 };
 
 struct Identity {
@@ -265,15 +269,27 @@ bool ClaimOutput(const std::string& path, std::string* why) {
     return true;
 }
 
-bool WriteOutput(const std::string& path, const unsigned char* data, size_t length, std::string* why) {
-    if (path == "-") return WriteStandardOutput(data, length, why);
+namespace {
+
+// replacing: the input at path, whose identity is kept, is written over
+// with its own mode; else a new output as WriteOutput has it.
+bool WriteFile(const std::string& path, const unsigned char* data, size_t length, const struct stat* replacing,
+               std::string* why) {
     struct stat st;
     bool exists = false;
     std::string canonical;
-    if (!Writable(path, &st, &exists, &canonical, why)) return false;
-    bool claimed = false;
-    for (const Output& o : g_outputs) claimed = claimed || SameOutput(o, exists, st, canonical);
-    if (!claimed && !ClaimOutput(path, why)) return false;
+    if (replacing) {
+        if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != replacing->st_dev ||
+            st.st_ino != replacing->st_ino) {
+            *why = "refusing to write " + path + ": it is no longer the file that was read";
+            return false;
+        }
+    } else {
+        if (!Writable(path, &st, &exists, &canonical, why)) return false;
+        bool claimed = false;
+        for (const Output& o : g_outputs) claimed = claimed || SameOutput(o, exists, st, canonical);
+        if (!claimed && !ClaimOutput(path, why)) return false;
+    }
 
     // A file without a name until it is complete, where the file system (and
     // /proc, to give it one) allows: nothing is left beside the target
@@ -282,7 +298,8 @@ bool WriteOutput(const std::string& path, const unsigned char* data, size_t leng
     std::string temp;
     int id = -1;
     int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    bool ok = fd >= 0 && WriteAll(fd, data, length) && fsync(fd) == 0;
+    bool ok = fd >= 0 && WriteAll(fd, data, length) && fsync(fd) == 0 &&
+              (!replacing || fchmod(fd, replacing->st_mode & 07777) == 0);
     int error = errno;
     if (fd >= 0 && ok && !NameAnonymous(fd, folder, &temp, &id)) {
         close(fd);
@@ -296,6 +313,10 @@ bool WriteOutput(const std::string& path, const unsigned char* data, size_t leng
             return false;
         }
         ok = WriteAll(fd, data, length) && fsync(fd) == 0;
+        error = errno;
+    }
+    if (replacing && ok && fchmod(fd, replacing->st_mode & 07777) != 0) {
+        ok = false;
         error = errno;
     }
     if (close(fd) != 0 && ok) {
@@ -313,6 +334,44 @@ bool WriteOutput(const std::string& path, const unsigned char* data, size_t leng
         return false;
     }
     SyncFolder(folder);
+    return true;
+}
+
+}  // namespace
+
+bool WriteOutput(const std::string& path, const unsigned char* data, size_t length, std::string* why) {
+    if (path == "-") return WriteStandardOutput(data, length, why);
+    return WriteFile(path, data, length, nullptr, why);
+}
+
+bool RewriteInput(const std::string& path, const std::string& text, std::string* why) {
+    struct stat st;
+    if (path == "-" || lstat(path.c_str(), &st) != 0) {
+        *why = "cannot write " + path + ": " + Errno(errno);
+        return false;
+    }
+    const bool read = std::any_of(g_inputs.begin(), g_inputs.end(),
+                                  [&](const Identity& in) { return in.dev == st.st_dev && in.ino == st.st_ino; });
+    if (!read) {
+        *why = "refusing to write " + path + ": it is not an input of this run";
+        return false;
+    }
+    return WriteFile(path, reinterpret_cast<const unsigned char*>(text.data()), text.size(), &st, why);
+}
+
+bool ListFolder(const std::string& path, std::vector<std::string>* names, std::string* why) {
+    names->clear();
+    DIR* dir = opendir(path.c_str());
+    if (!dir) {
+        *why = "cannot read the folder " + path + ": " + Errno(errno);
+        return false;
+    }
+    while (const struct dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names->push_back(name);
+    }
+    closedir(dir);
+    std::sort(names->begin(), names->end());
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "secret.h"
 
@@ -18,6 +19,8 @@ enum class InputKind {
     Scenario,
     Properties,  // name=value lines for the property store
     Log,         // a device's log
+    Platform,    // a platform description
+    DeviceFile,  // one file of a copy of a device's /sys
 };
 
 struct InputLimits {
@@ -42,6 +45,10 @@ std::string DisplayName(const std::string& path);
 // or folder is refused before anything is read, so none can hang the tool.
 bool ReadInput(const std::string& path, InputKind kind, Secret* data, std::string* why);
 
+// The names in a folder, sorted, without "." and "..". False with why when
+// it cannot be read.
+bool ListFolder(const std::string& path, std::vector<std::string>* names, std::string* why);
+
 // Records a file that something else reads (the key, the library, a
 // device's configuration) as an input of the run, which no output replaces.
 void NoteInput(const std::string& path);
@@ -56,6 +63,11 @@ bool ClaimOutput(const std::string& path, std::string* why);
 // A failure at any step leaves an existing file as it was.
 bool WriteOutput(const std::string& path, const unsigned char* data, size_t length, std::string* why);
 bool WriteOutput(const std::string& path, const std::string& text, std::string* why);
+
+// Writes text over path, an input of this run that the user asked to have
+// rewritten (a fix), the safe way: a new file beside it with its mode,
+// renamed over it. path must still be the same file it was when read.
+bool RewriteInput(const std::string& path, const std::string& text, std::string* why);
 
 // Flushes and closes standard output; false when anything written to it
 // was lost. Call last.
