@@ -128,7 +128,8 @@ TEST(PlainTextWipe, NoBlockFreedByCheckQueryDiffOrTheViewsHoldsThePlainText) {
             check.files = {input};
             check.format = json ? "sarif" : "text";
             check.verbose = !json;
-            EXPECT_EQ(MarkedFrees([&] { RunCheck(check); }), 0u) << "check " << input << (json ? " --format sarif" : " -v");
+            EXPECT_EQ(MarkedFrees([&] { RunCheck(check); }), 0u)
+                << "check " << input << (json ? " --format sarif" : " -v");
             DiffOptions diff;
             diff.a = kExamples + "/camerapowerconfig.xml";
             diff.b = input;

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
+#include "commands.h"
 #include "diff.h"
 #include "diff_report.h"
 #include "json_shape.h"
 #include "json_text.h"
 #include "resolve.h"
-#include "commands.h"
 #include "view_input.h"
 
 namespace camsched_tools {

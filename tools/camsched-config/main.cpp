@@ -225,8 +225,8 @@ int Run(int argc, char** argv) {
                                           "print the XML Schema of a configuration, for editors "
                                           "(docs/camerapowerconfig.xsd)");
 
-    for (CLI::App* sub : {encrypt, decrypt, check, diff, query, list, schema, table, picture, fmtCommand,
-                          platformCommand}) {
+    for (CLI::App* sub :
+         {encrypt, decrypt, check, diff, query, list, schema, table, picture, fmtCommand, platformCommand}) {
         sub->fallthrough();
         sub->footer(kExitStatus);
     }

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "commands.h"
 #include "file_io.h"
 #include "json_text.h"
 #include "picture.h"
 #include "table_format.h"
 #include "tuning_table.h"
 #include "view_filters.h"
-#include "commands.h"
 #include "view_input.h"
 
 namespace camsched_tools {
