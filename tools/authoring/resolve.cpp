@@ -6,6 +6,7 @@
 #include "schedVeloConfigFile.h"
 #include "schedVeloLimits.h"
 #include "schedVeloParamIndex.h"
+#include "schedVeloSendRule.h"
 #include "schedVeloService.h"
 #include "schedVeloVocabulary.h"
 
@@ -189,7 +190,7 @@ Resolution Resolve(const Snapshot& s, const SceneRequest& request, int level) {
     if (!r.fellBack) r.fallbackName.clear();
 
     const ZrVeloSched::xmlOutputInfo& out = p.outputInfo;
-    r.answered = out.enable && !out.params.empty();
+    r.answered = ZrVeloSched::IsUsableEntry(out);
     if (r.answered) {
         r.entry = AnsweringEntry(s, p.inputInfo.sceneName, p.inputInfo.thermalLevel);
         r.settings = out.params;
@@ -197,11 +198,10 @@ Resolution Resolve(const Snapshot& s, const SceneRequest& request, int level) {
         r.fallback = r.fellBack ? (lower ? Fallback::DefaultLowerLevel : Fallback::Default)
                                 : (lower ? Fallback::LowerLevel : Fallback::Own);
     }
-    r.durationMs = out.durationMs <= 0 ? ZrVeloSched::kDefaultDurationMs : out.durationMs;
-    if (request.durationMs != 0) r.durationMs = request.durationMs;
+    r.durationMs = ZrVeloSched::RequestDurationMs(out.durationMs, request.durationMs);
 
     if (r.answered) {
-        r.sent = r.durationMs <= ZrVeloSched::kMaxDurationMs;
+        r.sent = ZrVeloSched::IsWithinDurationLimit(r.durationMs);
         if (r.sent) return r;
         const std::string limit = " is above the limit of " + Num(ZrVeloSched::kMaxDurationMs) + " ms";
         if (request.durationMs != 0) {
