@@ -3,7 +3,7 @@
 # test, then builds the concurrency stress test with ThreadSanitizer and runs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh base npm
+./scripts/install-deps.sh base
 JOBS=${JOBS:-$(nproc)}
 
 BUILD=${BUILD:-build-asan}

@@ -156,6 +156,56 @@ TEST_F(VeloClientTest, QueuedAnswersAreUsedInOrderThenZero) {
     EXPECT_EQ(lines[2].priority, ANDROID_LOG_INFO);
 }
 
+// Queued answers first, then the rules in the order given, each for the
+// calls it matches; a used-up rule is dropped.
+TEST_F(VeloClientTest, RefusalRulesTakeTheCallsTheyMatchAfterTheQueue) {
+    const VeloHostMatch events = [](void*, const VeloHostCall* call) {
+        return call->kind == VELO_HOST_EVENT && call->result == 0 ? 1 : 0;
+    };
+    veloHostQueueResult(3);
+    veloHostRefuseNext(2, 6, events, nullptr);
+    veloHostRefuseNext(1, 8, nullptr, nullptr);
+    veloHostRefuseNext(0, 9, nullptr, nullptr);  // nothing to refuse
+    int args[] = {0};
+    int ids[] = {98};
+    int values[] = {0};
+    EXPECT_EQ(veloEvent(4420, "", 1, args), 3);
+    EXPECT_EQ(veloSetConfig(4, 1, ids, values), 8);
+    EXPECT_EQ(veloEvent(4420, "", 1, args), 6);
+    EXPECT_EQ(veloEvent(4420, "", 1, args), 6);
+    EXPECT_EQ(veloEvent(4420, "", 1, args), 0);
+    EXPECT_EQ(veloSetConfig(4, 1, ids, values), 0);
+    EXPECT_EQ(veloHostRefusedCount(), 4u);
+}
+
+// Down: every call refused at once with its own code, nothing queued used up;
+// slow: the latency is reported, and spent only when asked to sleep.
+TEST_F(VeloClientTest, ADownServiceRefusesEverythingAndASlowOneReportsItsLatency) {
+    unsigned latency = 99;
+    veloHostSetObserver([](void* user, const VeloHostCall* call) { *static_cast<unsigned*>(user) = call->latencyMs; },
+                        &latency);
+    veloHostQueueResult(5);
+    veloHostSetLatency(40, 0);
+    veloHostSetDown(1);
+    int args[] = {0};
+    EXPECT_EQ(veloEvent(4420, "", 1, args), VELO_HOST_SERVICE_DOWN);
+    EXPECT_EQ(latency, 0u) << "a down service answers at once";
+    EXPECT_EQ(Lines().back().raw, "veloEvent cmd 4420 pkg \"\" args [0] -> -111 (service down)");
+    veloHostSetDown(0);
+    EXPECT_EQ(veloEvent(4420, "", 1, args), 5) << "the queued answer waited for the service";
+    EXPECT_EQ(latency, 40u);
+
+    veloHostSetLatency(30, 1);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(veloEvent(4420, "", 1, args), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+    veloHostReset();
+    veloHostSetObserver([](void* user, const VeloHostCall* call) { *static_cast<unsigned*>(user) = call->latencyMs; },
+                        &latency);
+    EXPECT_EQ(veloEvent(4420, "", 1, args), 0);
+    EXPECT_EQ(latency, 0u) << "reset ends the latency";
+}
+
 TEST_F(VeloClientTest, UnreadableArgumentsAreRefusedWithoutTakingAnAnswer) {
     int one[] = {0};
     int ids[] = {98};

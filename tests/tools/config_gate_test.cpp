@@ -276,7 +276,7 @@ std::string Faulty() {
 }
 
 TEST(ConfigSarif, ValidatesWithTheMultitoolAndReadsBackAsTheText) {
-    ASSERT_TRUE(Exists(kMultitool)) << kMultitool << " is missing: run scripts/install-deps.sh npm";
+    ASSERT_TRUE(Exists(kMultitool)) << kMultitool << " is missing: run scripts/install-deps.sh";
     Scratch dir;
     const std::string file = dir.Write("faulty.xml", Faulty());
     const Result sarif = Config({"check", "--format", "sarif", file});

@@ -109,7 +109,7 @@ TEST_P(ConfigPicture, RendersAndItsCellsAreTheTables) {
     const Result r = Config({"picture", file, svgPath});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string svg = ReadText(svgPath);
-    for (const char* label : {"temperature table", "L_CPU_MIN (GHz)", "GPU_MIN (MHz)", "the scene's own entry"})
+    for (const char* label : {"temperature table", "L_CPU_MIN (GHz)", "GPU_MIN (MHz)", "the scene&apos;s own entry"})
         EXPECT_NE(svg.find(label), std::string::npos) << label;
 
     const json table = Table(file);
@@ -160,7 +160,7 @@ TEST(ConfigPictureText, AnyNameGivesAWellFormedDocument) {
     const Result r = Config({"picture", dir.Write("odd.xml", text), dir.path() + "/o.svg"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string svg = ReadText(dir.path() + "/o.svg");
-    EXPECT_NE(svg.find("data-scene=\"pro\xef\xbf\xbd&lt;&amp;&gt;?Preview\""), std::string::npos);
+    EXPECT_NE(svg.find("data-scene=\"pro\xef\xbf\xbd&lt;&amp;&gt;\xef\xbf\xbdPreview\""), std::string::npos);
     // A surrogate is no character: each of its bytes is replaced, the letter after it kept.
     EXPECT_NE(svg.find("data-scene=\"slow\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xc3\xa9\""), std::string::npos);
     EXPECT_EQ(Render(dir.path() + "/o.svg", dir.path() + "/o.png"), 0);

@@ -268,6 +268,17 @@ TEST(HostCommandLine, HelpDocumentsEveryScenarioCommand) {
                              "expect applied",
                              "expect log",
                              "expect warning",
+                             "expect velo config contains",
+                             "service down",
+                             "service up",
+                             "service slow MS",
+                             "service refuse next N",
+                             "temperature T",
+                             "ramp temperature FROM TO over MS",
+                             "thread NAME: LINE",
+                             "join",
+                             "--junit",
+                             "--tap",
                              "--lib",
                              "--device-root",
                              "--key",
@@ -282,10 +293,17 @@ TEST(HostCommandLine, HelpDocumentsEveryScenarioCommand) {
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
-TEST(HostCommandLine, VersionIsTheLibrarys) {
+// The tool's own version, then the version the loaded library gives.
+TEST(HostCommandLine, VersionNamesTheToolAndTheLoadedLibrary) {
     const Result r = RunTool({kHost, "--version"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind(std::string("camsched-host ") + GetZrTesselVersion(nullptr), 0), 0u) << r.out;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind(std::string("camsched-host ") + CAMSCHED_VERSION + "\n", 0), 0u) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(std::string("\nlibrary [^\n]*libcamschedVelo\\.so: ") +
+                                                    GetZrTesselVersion(nullptr) + " \\(0x[0-9a-f]{4}\\)\n")))
+        << r.out;
+    const Result none = RunTool({kHost, "--lib", "/nonexistent/lib.so", "--version"});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.out.find("library /nonexistent/lib.so: cannot load it"), std::string::npos) << none.out;
 }
 
 TEST(HostCommandLine, OptionsTakeTheirValueJoinedOrApart) {

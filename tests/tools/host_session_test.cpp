@@ -73,17 +73,51 @@ INSTANTIATE_TEST_SUITE_P(
             ""},
         // With the duration entry written out, it is compared as well.
         ExpectCase{"expect velo config 98=1 0=1017600",
-                   "expected configuration VELO_TAG_SETCONIFG_DURATION=1 VELO_TAG_L_CPU_MIN=1017600, came "
-                   "configuration VELO_TAG_SETCONIFG_DURATION=0 VELO_TAG_L_CPU_MIN=1017600 VELO_TAG_L_CPU_MAX=1804800"},
-        // Exactly these settings: one missing is a failure.
+                   "expected this configuration, came a request that differs in VELO_TAG_SETCONIFG_DURATION, "
+                   "VELO_TAG_L_CPU_MAX, "},
+        // Exactly these settings: one more sent is a failure.
         ExpectCase{"expect velo config VELO_TAG_L_CPU_MIN=1017600",
-                   "expected configuration VELO_TAG_L_CPU_MIN=1017600, came configuration VELO_TAG_L_CPU_MIN=1017600 "
-                   "VELO_TAG_L_CPU_MAX=1804800"},
+                   "expected this configuration, came a request that differs in VELO_TAG_L_CPU_MAX, "},
+        // A subset, in any order; extra settings do not count.
+        ExpectCase{"expect velo config contains VELO_TAG_GPU_MIN=350 VELO_TAG_L_CPU_MIN=1017600", ""},
+        ExpectCase{"expect velo config contains VELO_TAG_GPU_MIN=350 VELO_TAG_L_CPU_MIN=1017601",
+                   "expected a configuration containing these settings, came a request that differs in "
+                   "VELO_TAG_L_CPU_MIN\n"},
+        ExpectCase{"expect velo config contains VELO_TAG_GPU_MAX=350",
+                   "expected a configuration containing these settings, came a request that differs in "
+                   "VELO_TAG_GPU_MAX\n"},
+        // The exact form keeps the order.
+        ExpectCase{
+            "expect velo config VELO_TAG_L_CPU_MAX=1804800 VELO_TAG_L_CPU_MIN=1017600 VELO_TAG_M_CPU_MIN=1555200 "
+            "VELO_TAG_M_CPU_MAX=2227200 VELO_TAG_B_CPU_MIN=1209600 VELO_TAG_B_CPU_MAX=2841600 VELO_TAG_GPU_MIN=350 "
+            "VELO_TAG_DDR_MIN=2092 93=85 95=65",
+            "expected this configuration, came the same settings in another order\n"},
         ExpectCase{"expect velo event CAMERA_OPEN", "expected event CAMERA_OPEN (4420), came no boost event"},
         ExpectCase{"expect velo release", "expected release, came no release"},
         ExpectCase{"expect velo none", "expected no request to the Velo service, came config 98=0 0=1017600"},
         ExpectCase{"expect warning enable-while-applied",
                    "expected warning enable-while-applied, came no such warning"}));
+
+// A wrong value among many: the two requests side by side, only the one
+// setting that differs marked, by its name.
+TEST(HostExpectations, AConfigurationThatDiffersShowsTheDifferingSettingByName) {
+    const Result r = Host({"--check", "-"},
+                          "init\nenable backVideo30FPS\n"
+                          "expect velo config VELO_TAG_L_CPU_MIN=1017600 VELO_TAG_L_CPU_MAX=1804800 "
+                          "VELO_TAG_M_CPU_MIN=1555200 VELO_TAG_M_CPU_MAX=2227200 VELO_TAG_B_CPU_MIN=1209600 "
+                          "VELO_TAG_B_CPU_MAX=2841600 VELO_TAG_GPU_MIN=360 VELO_TAG_DDR_MIN=2092 93=85 95=65\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("<stdin>:3: expectation failed: expected this configuration, came a request that differs in "
+                         "VELO_TAG_GPU_MIN\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(\n    ! VELO_TAG_GPU_MIN +360 +350\n)"))) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(\n      VELO_TAG_L_CPU_MIN +1017600 +1017600\n)"))) << r.out;
+    size_t marked = 0;
+    for (const std::string& l : {std::string("\n    ! "), std::string("\n    - "), std::string("\n    + ")})
+        for (size_t at = r.out.find(l); at != std::string::npos; at = r.out.find(l, at + 1)) ++marked;
+    EXPECT_EQ(marked, 1u) << r.out;
+}
 
 TEST(HostExpectations, VeloExpectationsTakeTheLinesRequestsInOrder) {
     const Result r =
@@ -248,11 +282,14 @@ TEST(HostDump, ShowsWhatAHostWantsToKnow) {
         EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
 }
 
-// The tracks of the example session, read back from the trace.
+// The tracks of a session, read back from the trace.
 struct Tracks {
     std::map<std::string, std::vector<std::pair<long long, int>>> counters;  // name: (ts, value)
-    std::vector<std::tuple<std::string, long long, long long>> slices;       // name, ts, dur
-    std::multiset<std::string> instants;                                     // cat: name
+    // cat: name, ts, dur
+    std::map<std::string, std::vector<std::tuple<std::string, long long, long long>>> slices;
+    std::multiset<std::string> instants;  // cat: name
+    std::vector<nlohmann::json> all;      // every event
+    std::map<int, std::string> threads;   // tid: name
 };
 
 Tracks ReadTrace(const std::string& path) {
@@ -261,14 +298,17 @@ Tracks ReadTrace(const std::string& path) {
     EXPECT_FALSE(doc.is_discarded()) << "trace is not JSON";
     if (doc.is_discarded() || !doc.contains("traceEvents") || !doc["traceEvents"].is_array()) return t;
     for (const auto& e : doc["traceEvents"]) {
+        t.all.push_back(e);
         const std::string ph = e.value("ph", "");
         EXPECT_TRUE(e.contains("name") && e.contains("pid")) << e.dump();
         if (ph == "C")
             t.counters[e["name"]].emplace_back(e["ts"].get<long long>(), e["args"]["value"].get<int>());
         else if (ph == "X")
-            t.slices.emplace_back(e["name"], e["ts"].get<long long>(), e["dur"].get<long long>());
+            t.slices[e["cat"]].emplace_back(e["name"], e["ts"].get<long long>(), e["dur"].get<long long>());
         else if (ph == "i")
             t.instants.insert(e["cat"].get<std::string>() + ": " + e["name"].get<std::string>());
+        else if (ph == "M" && e["name"] == "thread_name")
+            t.threads[e["tid"].get<int>()] = e["args"]["name"];
         else
             EXPECT_EQ(ph, "M") << e.dump();
     }
@@ -282,37 +322,71 @@ TEST(HostTrace, HoldsTheTracksTheExampleSessionRequested) {
     ASSERT_EQ(r.status, 0) << r.out;
     const Tracks t = ReadTrace(trace);
 
-    // One track per tag the two configuration requests set; the duration entry has none.
+    // One track per tag the two configuration requests set, named with its
+    // unit; the duration entry has none.
     std::set<std::string> names;
     for (const auto& kv : t.counters) names.insert(kv.first);
-    EXPECT_EQ(names, (std::set<std::string>{"VELO_TAG_L_CPU_MIN", "VELO_TAG_L_CPU_MAX", "VELO_TAG_M_CPU_MIN",
-                                            "VELO_TAG_M_CPU_MAX", "VELO_TAG_B_CPU_MIN", "VELO_TAG_B_CPU_MAX",
-                                            "VELO_TAG_GPU_MIN", "VELO_TAG_DDR_MIN", "VELO_TAG_SCHED_UPMIGRATE",
-                                            "VELO_TAG_SCHED_DOWNMIGRATE", "thermal level"}));
+    EXPECT_EQ(names,
+              (std::set<std::string>{"VELO_TAG_L_CPU_MIN (kHz)", "VELO_TAG_L_CPU_MAX (kHz)", "VELO_TAG_M_CPU_MIN (kHz)",
+                                     "VELO_TAG_M_CPU_MAX (kHz)", "VELO_TAG_B_CPU_MIN (kHz)", "VELO_TAG_B_CPU_MAX (kHz)",
+                                     "VELO_TAG_GPU_MIN (MHz)", "VELO_TAG_DDR_MIN (MHz)", "VELO_TAG_SCHED_UPMIGRATE (%)",
+                                     "VELO_TAG_SCHED_DOWNMIGRATE (%)", "thermal level", "forced temperature"}));
     // Level 0 at 0.5 s, the level-3 entry from the escape at 8.948 s, released at 14 s.
     using Track = std::vector<std::pair<long long, int>>;
-    EXPECT_EQ(t.counters.at("VELO_TAG_L_CPU_MIN"),
+    EXPECT_EQ(t.counters.at("VELO_TAG_L_CPU_MIN (kHz)"),
               (Track{{500000, 1017600}, {8948000, 0}, {8948000, 300000}, {14000000, 0}}));
-    EXPECT_EQ(t.counters.at("VELO_TAG_DDR_MIN"), (Track{{500000, 2092}, {8948000, 0}, {8948000, 1017}, {14000000, 0}}));
+    EXPECT_EQ(t.counters.at("VELO_TAG_DDR_MIN (MHz)"),
+              (Track{{500000, 2092}, {8948000, 0}, {8948000, 1017}, {14000000, 0}}));
     EXPECT_EQ(t.counters.at("thermal level"), (Track{{500000, 0}, {5500000, 4}}));
+    EXPECT_EQ(t.counters.at("forced temperature"), (Track{{5500000, 44}}));
 
     using Slices = std::vector<std::tuple<std::string, long long, long long>>;
-    EXPECT_EQ(t.slices, (Slices{{"backVideo30FPS", 500000, 13500000},
-                                {"CAMERA_OPEN (4420)", 0, 400000},
-                                {"CAMERA_CLOSE (4421)", 14000000, 300000}}));
+    EXPECT_EQ(t.slices.at("scene"), (Slices{{"backVideo30FPS", 500000, 13500000}}));
+    EXPECT_EQ(t.slices.at("boost"),
+              (Slices{{"CAMERA_OPEN (4420)", 0, 400000}, {"CAMERA_CLOSE (4421)", 14000000, 300000}}));
+    EXPECT_EQ(t.slices.at("applied"), (Slices{{"backVideo30FPS (entry of level 0)", 500000, 8448000},
+                                              {"backVideo30FPS (entry of level 3)", 8948000, 5052000}}));
     EXPECT_EQ(t.instants, (std::multiset<std::string>{"escape: escape 256 => true", "level: level 4"}));
+    // Instants belong to the host's thread.
+    for (const auto& e : t.all)
+        if (e["ph"] == "i") {
+            EXPECT_EQ(e["s"], "t") << e.dump();
+            EXPECT_EQ(t.threads.at(e["tid"].get<int>()), "host") << e.dump();
+        }
+
+    // Each configuration's flow: the call that had it applied, its request,
+    // and the release pair that ended it, in that order and nowhere else.
+    std::map<int, std::vector<std::string>> flows;
+    for (const auto& e : t.all) {
+        if (!e.contains("bind_id")) continue;
+        const std::string way =
+            std::string(e.value("flow_in", false) ? "in" : "") + (e.value("flow_out", false) ? "out" : "");
+        flows[e["bind_id"].get<int>()].push_back(e["name"].get<std::string>() + " " + way + " @" +
+                                                 std::to_string(e["ts"].get<long long>()));
+    }
+    using Flow = std::vector<std::string>;
+    EXPECT_EQ(flows, (std::map<int, Flow>{
+                         {1, Flow{"veloEnableFunc backVideo30FPS out @500000", "configuration inout @500000",
+                                  "release inout @8948000", "release in @8948000"}},
+                         {2, Flow{"RealTimeDetectionEscapeFunc 256 out @8948000", "configuration inout @8948000",
+                                  "release inout @14000000", "release in @14000000"}}}));
 }
 
-TEST(HostTrace, MarksRefusalsAndWarnings) {
+TEST(HostTrace, NamesRefusalsByWhatWasRefusedAndMarksWarnings) {
     Scratch dir;
     const std::string trace = dir.path() + "/t.json";
     Host({"--check", "--trace", trace, kExamples + "/scenarios/service-refusal.txt"});
     const Tracks t = ReadTrace(trace);
-    EXPECT_EQ(t.instants.count("refusal: event 4420 [0] -> refused (5)"), 1u);
-    EXPECT_EQ(t.instants.count("refusal: release 98=-1 -> refused (7)"), 1u);
+    EXPECT_EQ(t.instants.count("refusal: refused: event CAMERA_OPEN (4420)"), 1u);
+    EXPECT_EQ(t.instants.count("refusal: refused: configuration"), 1u);
+    EXPECT_EQ(t.instants.count("refusal: refused: release"), 1u);
     EXPECT_EQ(t.instants.count("warning: uninit-while-applied"), 1u);
+    std::set<int> codes;
+    for (const auto& e : t.all)
+        if (e["ph"] == "i" && e["cat"] == "refusal") codes.insert(e["args"]["code"].get<int>());
+    EXPECT_EQ(codes, (std::set<int>{5, 7, 12}));
     // Still applied at the end: the counters end on the requested values.
-    EXPECT_EQ(t.counters.at("VELO_TAG_GPU_MIN").back().second, 350);
+    EXPECT_EQ(t.counters.at("VELO_TAG_GPU_MIN (MHz)").back().second, 350);
 }
 
 TEST(HostTimeline, RendersTheExampleSession) {
@@ -339,9 +413,12 @@ TEST(HostTimeline, RendersTheExampleSession) {
     EXPECT_EQ(count("<rect class=\"boost\""), 2u);
     EXPECT_EQ(count("class=\"mark escape\""), 1u);
     EXPECT_EQ(count("class=\"mark refusal\""), 0u);
-    for (const char* label : {"time (s)", "CPU cluster floors and ceilings (kHz)", "GPU (MHz)", "DDR (MHz)",
-                              "thermal level", "refusal by the Velo service"})
+    for (const char* label : {"time (s)", "CPU cluster floors and ceilings (GHz)", "GPU (MHz)", "DDR (MHz)",
+                              "scheduler (%)", "thermal level", "applied configuration"})
         EXPECT_NE(svg.find(label), std::string::npos) << label;
+    // Only the marks that occur are in the legend.
+    EXPECT_NE(svg.find("data-mark=\"escape\""), std::string::npos);
+    EXPECT_EQ(svg.find("data-mark=\"refusal\""), std::string::npos);
 
     unsigned height = 0;
     ASSERT_TRUE(RendersAtItsSize(svgPath, pngPath, &height));
@@ -353,6 +430,71 @@ TEST(HostTimeline, RendersTheExampleSession) {
     EXPECT_GT(ink.inked, ink.pixels / 20);
     EXPECT_GT(ink.colours, 10u);
 #endif
+}
+
+// The axes of the example and of an hour of heat: round ticks with the
+// lane's unit, every thermal level labelled, the applied configuration in a
+// lane of its own, tooltips with value and time.
+TEST(HostTimeline, HasRoundTicksInUnitsEveryLevelAndTheAppliedConfiguration) {
+    struct Case {
+        std::string scenario;
+        std::set<std::string> cpuTicks;
+        size_t applied;
+        const char* timeAxis;
+    };
+    const Case cases[] = {
+        {kSession, {"0 GHz", "1 GHz", "2 GHz", "3 GHz"}, 2, "time (s)"},
+        {kExamples + "/scenarios/thermal-ramp.txt", {"0 GHz", "1 GHz", "2 GHz", "3 GHz"}, 6, "time (min)"},
+    };
+    for (const Case& c : cases) {
+        Scratch dir;
+        const std::string svgPath = dir.path() + "/t.svg";
+        const Result r = Host({"--check", "--timeline", svgPath, c.scenario});
+        ASSERT_EQ(r.status, 0) << r.out;
+        const std::string svg = ReadText(svgPath);
+        auto panel = [&svg](const std::string& name) {
+            const size_t at = svg.find("<g class=\"panel\" data-panel=\"" + name + "\">");
+            EXPECT_NE(at, std::string::npos) << name;
+            return at == std::string::npos ? std::string() : svg.substr(at, svg.find("</g>", at) - at);
+        };
+        auto texts = [](const std::string& part, const std::string& cls) {
+            std::set<std::string> found;
+            const std::regex text("<text [^>]*class=\"" + cls + "\"[^>]*>([^<]*)</text>");
+            for (auto it = std::sregex_iterator(part.begin(), part.end(), text); it != std::sregex_iterator(); ++it)
+                found.insert((*it)[1]);
+            return found;
+        };
+        EXPECT_EQ(texts(panel("CPU cluster floors and ceilings (GHz)"), "tick"), c.cpuTicks) << c.scenario;
+        EXPECT_EQ(texts(panel("DDR (MHz)"), "tick").count("1000 MHz"), 1u) << c.scenario;
+        EXPECT_EQ(texts(panel("thermal level"), "tick level-label"),
+                  (std::set<std::string>{"0", "1", "2", "3", "4", "5", "6", "7"}))
+            << c.scenario;
+        const std::string applied = panel("applied configuration");
+        size_t spans = 0;
+        for (size_t at = applied.find("<rect class=\"applied\""); at != std::string::npos;
+             at = applied.find("<rect class=\"applied\"", at + 1))
+            ++spans;
+        EXPECT_EQ(spans, c.applied) << c.scenario;
+        EXPECT_NE(applied.find("data-applied=\"backVideo30FPS (entry of level 3)\""), std::string::npos);
+        EXPECT_NE(svg.find(c.timeAxis), std::string::npos) << c.scenario;
+        EXPECT_TRUE(std::regex_search(svg, std::regex(R"(<title>VELO_TAG_B_CPU_MAX: 2\.84 GHz at 0\.500 s</title>)")) ||
+                    std::regex_search(svg, std::regex(R"(<title>VELO_TAG_B_CPU_MAX: 2\.84 GHz at 0\.000 s</title>)")))
+            << c.scenario;
+        EXPECT_EQ(Render(svgPath, dir.path() + "/t.png"), 0) << c.scenario;
+    }
+}
+
+// An order warning the scenario expected is drawn apart from one it did not.
+TEST(HostTimeline, AnExpectedWarningIsDrawnApart) {
+    Scratch dir;
+    const std::string svgPath = dir.path() + "/w.svg";
+    Host({"--check", "--timeline", svgPath, "-"},
+         "init\nenable backVideo30FPS\nenable backNormalPreview\nexpect warning enable-while-applied\nuninit\n");
+    const std::string svg = ReadText(svgPath);
+    EXPECT_NE(svg.find("class=\"mark warning expected\""), std::string::npos);
+    EXPECT_NE(svg.find("class=\"mark warning\""), std::string::npos);
+    EXPECT_NE(svg.find("data-mark=\"warning expected\""), std::string::npos);
+    EXPECT_NE(svg.find("data-mark=\"warning\""), std::string::npos);
 }
 
 TEST(HostTimeline, AnEmptySessionStillRenders) {

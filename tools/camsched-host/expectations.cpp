@@ -1,6 +1,8 @@
 #include "expectations.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include "labels.h"
 #include "log_sink.h"
@@ -21,12 +23,43 @@ std::string Settings(const std::vector<std::pair<int32_t, int32_t>>& s) {
     return out;
 }
 
+using SettingList = std::vector<std::pair<int32_t, int32_t>>;
+
+// The two requests side by side, one row per tag (the request's order, then
+// the tags only expected), the rows that differ marked: "!" another value,
+// "-" expected but not sent, "+" sent but not expected (exact form only).
+// names gets the tags that differ.
+std::string SideBySide(const SettingList& expected, const SettingList& sent, bool contains, std::string* names) {
+    std::map<int32_t, int32_t> want(expected.begin(), expected.end());
+    std::map<int32_t, int32_t> got(sent.begin(), sent.end());
+    std::vector<int32_t> rows;
+    for (const auto& kv : sent) rows.push_back(kv.first);
+    for (const auto& kv : expected)
+        if (!got.count(kv.first)) rows.push_back(kv.first);
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "    %-2s%-36s %12s %12s\n", "", "setting", "expected", "came");
+    std::string out = buf;
+    for (const int32_t tag : rows) {
+        const bool isWanted = want.count(tag) != 0, isGot = got.count(tag) != 0;
+        const char* mark = "";
+        if (isWanted && isGot && want[tag] != got[tag]) mark = "!";
+        if (isWanted && !isGot) mark = "-";
+        if (!isWanted && isGot && !contains) mark = "+";
+        if (*mark) *names += (names->empty() ? "" : ", ") + TagNameOrNumber(tag);
+        std::snprintf(buf, sizeof buf, "    %-2s%-36s %12s %12s\n", mark, TagNameOrNumber(tag).c_str(),
+                      isWanted ? std::to_string(want[tag]).c_str() : "-",
+                      isGot ? std::to_string(got[tag]).c_str() : "-");
+        out += buf;
+    }
+    return out;
+}
+
 std::string Describe(const Expectation& e) {
     switch (e.kind) {
         case ExpectKind::Result:
             return "result " + e.result;
         case ExpectKind::VeloConfig:
-            return "configuration " + Settings(e.settings);
+            return std::string("configuration ") + (e.contains ? "containing " : "") + Settings(e.settings);
         case ExpectKind::VeloEvent:
             return "event " + CommandName(e.command) +
                    (e.eventArg == ZrVeloSched::kBoostStart ? " start"
@@ -59,7 +92,7 @@ const Event* ExpectationChecker::NextVelo(const Session& session, size_t* cursor
     return nullptr;
 }
 
-std::string ExpectationChecker::Check(const Session& session, const Expectation& e) {
+std::string ExpectationChecker::Check(const Session& session, const Expectation& e, std::string* detail) {
     const size_t end = session.Events().size() - 1;  // the expect line's own step event
     switch (e.kind) {
         case ExpectKind::Result: {
@@ -79,8 +112,18 @@ std::string ExpectationChecker::Check(const Session& session, const Expectation&
             for (const auto& kv : e.settings) withDuration |= kv.first == ZrVeloSched::kTagDuration;
             if (!withDuration && !sent.empty() && sent.front().first == ZrVeloSched::kTagDuration)
                 sent.erase(sent.begin());
-            if (sent == e.settings) return std::string();
-            return "configuration " + Settings(sent) + (ev->call.Accepted() ? "" : " (refused)");
+            bool holds = sent == e.settings;
+            if (e.contains) {
+                holds = true;
+                for (const auto& kv : e.settings)
+                    holds = holds && std::find(sent.begin(), sent.end(), kv) != sent.end();
+            }
+            if (holds) return std::string();
+            std::string differing;
+            *detail = SideBySide(e.settings, sent, e.contains, &differing);
+            const std::string refused = ev->call.Accepted() ? "" : " (refused)";
+            if (differing.empty()) return "the same settings in another order" + refused;
+            return "a request that differs in " + differing + refused;
         }
         case ExpectKind::VeloEvent: {
             const Event* ev = NextVelo(session, &m_eventCursor, IsEvent);
@@ -132,18 +175,28 @@ std::string ExpectationChecker::Check(const Session& session, const Expectation&
 }
 
 void ExpectationChecker::OnEvent(const Session& session, const Event& ev) {
-    if (ev.kind != EventKind::Step || ev.periodic) return;
+    // A named thread's lines are checked after the join that ran them.
+    if (ev.kind != EventKind::Step || ev.periodic || !ev.thread.empty()) return;
     const Step& s = session.steps[ev.step];
     if (s.kind != StepKind::Expect) {
         m_actionStart = session.Events().size() - 1;
         return;
     }
-    ++m_checked;
-    const std::string came = Check(session, s.expect);
-    if (came.empty()) return;
+    CheckedExpectation r;
+    r.line = s.line;
+    r.text = s.text;
+    r.expected = Describe(s.expect);
+    r.came = Check(session, s.expect, &r.detail);
+    m_results.push_back(r);
+    if (r.Passed()) return;
     ++m_failed;
-    std::fprintf(m_out, "%s:%d: expectation failed: expected %s, came %s\n", session.label.c_str(), s.line,
-                 Describe(s.expect).c_str(), came.c_str());
+    // A configuration is shown side by side below; its list is too long for one line.
+    const std::string expected =
+        s.expect.kind == ExpectKind::VeloConfig
+            ? s.expect.contains ? "a configuration containing these settings" : "this configuration"
+            : r.expected;
+    std::fprintf(m_out, "%s:%d: expectation failed: expected %s, came %s\n%s", session.label.c_str(), s.line,
+                 expected.c_str(), r.came.c_str(), r.detail.c_str());
 }
 
 }  // namespace camsched_tools

@@ -54,9 +54,13 @@ void OrderWarnings::OnEvent(const Session& session, const Event& e) {
     warning.warning = w.name;
     warning.text = w.text;
     warning.allowed = false;
-    if (e.step < session.steps.size())
-        for (const std::string& allowed : session.steps[e.step].allowedWarnings)
+    // A thread's line is checked by the expectations after the join that ran it.
+    if (e.step < session.steps.size()) {
+        const Step& step = session.steps[e.step];
+        const Step& checked = step.thread.empty() ? step : session.steps[step.join];
+        for (const std::string& allowed : checked.allowedWarnings)
             warning.allowed = warning.allowed || allowed == w.name;
+    }
     m_session->Add(std::move(warning));
 }
 

@@ -1,15 +1,20 @@
 #include "scenario.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <sstream>
 
 #include "order_warnings.h"
 #include "scene_names.h"
 #include "schedVelo.h"
+#include "schedVeloDebug.h"
 #include "schedVeloImpl.h"
 #include "schedVeloVocabulary.h"
+#include "suggest.h"
 
 namespace camsched_tools {
 
@@ -17,6 +22,72 @@ namespace {
 
 constexpr uint32_t kMaxSleepMs = 60000;
 constexpr uint64_t kMaxClockMs = 3600ull * 1000;  // one hour
+constexpr uint32_t kDefaultRampStepMs = 1000;
+
+const std::vector<std::string> kCommands = {"init",    "uninit",  "use",         "enable", "disable", "escape",
+                                            "setprop", "refuse",  "sleep",       "at",     "every",   "dump",
+                                            "expect",  "service", "temperature", "ramp",   "thread",  "join"};
+const std::vector<std::string> kExpectKinds = {"result", "velo", "level", "applied", "log", "warning"};
+const std::vector<std::string> kVeloKinds = {"config", "event", "release", "none"};
+const std::vector<std::string> kServiceChanges = {"down", "up", "slow", "refuse"};
+const std::vector<std::string> kFilters = {"events", "configs", "releases"};
+// The lines a named thread may run: calls of the entry table and what the
+// host and the service do meanwhile, not the scenario's clock or checks.
+const std::vector<std::string> kThreadCommands = {"init",    "uninit", "use",   "enable",  "disable",    "escape",
+                                                  "setprop", "refuse", "sleep", "service", "temperature"};
+
+const std::vector<std::string>& PropertyNames() {
+    static const std::vector<std::string> names = {
+        ZrVeloSched::kPropertyDebugLog,     ZrVeloSched::kPropertyDebug,   ZrVeloSched::kPropertyLevel,
+        ZrVeloSched::kPropertyTemperature,  ZrVeloSched::kPropertyIsPrint, ZrVeloSched::kPropertySceneMode,
+        ZrVeloSched::kPropertyThirdPartyApp};
+    return names;
+}
+
+// The prefix the names of the library's debug properties share.
+const std::string& PropertyPrefix() {
+    static const std::string prefix = [] {
+        std::string p = PropertyNames().front();
+        for (const std::string& name : PropertyNames())
+            while (name.compare(0, p.size(), p) != 0) p.pop_back();
+        return p;
+    }();
+    return prefix;
+}
+
+const std::vector<std::string>& AllSceneNames() {
+    static const std::vector<std::string> names = [] {
+        size_t n = 0;
+        const SceneName* all = SceneNames(&n);
+        std::vector<std::string> v;
+        v.reserve(n);
+        for (size_t i = 0; i < n; ++i) v.push_back(all[i].name);
+        return v;
+    }();
+    return names;
+}
+
+const std::vector<std::string>& CommandNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> v;
+        v.reserve(ZrVeloSched::boostCmdMap.size());
+        for (const auto& kv : ZrVeloSched::boostCmdMap) v.push_back(kv.second.second);
+        return v;
+    }();
+    return names;
+}
+
+// "; did you mean 'x'?" when a candidate is close to name.
+std::string DidYouMean(const std::string& name, const std::vector<std::string>& candidates) {
+    const std::string near = Nearest(name, candidates);
+    return near.empty() ? std::string() : "; did you mean '" + near + "'?";
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+    std::string out;
+    for (size_t i = 0; i < names.size(); ++i) out += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return out;
+}
 
 std::string Trim(const std::string& s) {
     const char* blanks = " \t\r\n";
@@ -109,14 +180,9 @@ public:
             return true;
         }
         if (cmd == "refuse") {
-            long long v = 0;
             if (w.size() != 2) return Fail("usage: refuse CODE");
-            if (!ParseInt(w[1], std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), &v))
-                return Fail("refusal code '" + w[1] + "' is not a 32-bit number");
-            if (v == 0) return Fail("refusal code must not be 0 (0 is the service's acceptance)");
             step->kind = StepKind::Refuse;
-            step->code = static_cast<int32_t>(v);
-            return true;
+            return ParseCode(w[1], &step->code);
         }
         if (cmd == "sleep") {
             long long v = 0;
@@ -124,12 +190,9 @@ public:
             if (!ParseInt(w[1], 0, kMaxSleepMs, &v))
                 return Fail("sleep '" + w[1] + "' is not a number of milliseconds from 0 to " +
                             std::to_string(kMaxSleepMs));
-            if (*m_clockMs + static_cast<uint64_t>(v) > kMaxClockMs)
-                return Fail("sleep " + w[1] + " takes the clock past " + std::to_string(kMaxClockMs) + " ms");
             step->kind = StepKind::Sleep;
             step->sleepMs = static_cast<uint32_t>(v);
-            *m_clockMs += step->sleepMs;
-            return true;
+            return Advance(step->sleepMs, "sleep " + w[1]);
         }
         if (cmd == "at") {
             long long v = 0;
@@ -155,9 +218,9 @@ public:
             step->everyMs = static_cast<uint32_t>(v);
             return true;
         }
-        if (cmd == "dump") {
-            if (w.size() != 1) return Fail("'dump' takes no arguments");
-            step->kind = StepKind::Dump;
+        if (cmd == "dump" || cmd == "join") {
+            if (w.size() != 1) return Fail("'" + cmd + "' takes no arguments");
+            step->kind = cmd == "dump" ? StepKind::Dump : StepKind::Join;
             return true;
         }
         if (cmd == "expect") {
@@ -169,14 +232,130 @@ public:
             step->kind = StepKind::SetProp;
             step->propName = w[1];
             if (w.size() == 3) step->propValue = w[2];
+            return CheckProperty(w[1]);
+        }
+        if (cmd == "service") {
+            step->kind = StepKind::Service;
+            return ParseService(w, step);
+        }
+        if (cmd == "temperature") {
+            long long v = 0;
+            if (w.size() != 2) return Fail("usage: temperature T");
+            if (!ParseInt(w[1], 0, std::numeric_limits<int32_t>::max(), &v))
+                return Fail("temperature '" + w[1] + "' is not a number from 0 to 2147483647");
+            step->kind = StepKind::Temperature;
+            step->temperature = static_cast<int32_t>(v);
             return true;
         }
-        return Fail("unknown command '" + cmd +
-                    "' (expected init, uninit, use, enable, disable, escape, setprop, refuse, sleep, at, every, dump "
-                    "or expect)");
+        if (cmd == "ramp") {
+            step->kind = StepKind::Ramp;
+            return ParseRamp(w, step);
+        }
+        return Fail("unknown command '" + cmd + "'" + Hint(cmd, kCommands, "expected"));
     }
 
 private:
+    // "; did you mean ..." or, without a near name, the list to choose from.
+    static std::string Hint(const std::string& word, const std::vector<std::string>& names, const char* lead) {
+        const std::string near = DidYouMean(word, names);
+        return near.empty() ? " (" + std::string(lead) + " " + JoinNames(names) + ")" : near;
+    }
+
+    bool ParseCode(const std::string& text, int32_t* code) {
+        long long v = 0;
+        if (!ParseInt(text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), &v))
+            return Fail("refusal code '" + text + "' is not a 32-bit number");
+        if (v == 0) return Fail("refusal code must not be 0 (0 is the service's acceptance)");
+        *code = static_cast<int32_t>(v);
+        return true;
+    }
+
+    bool Advance(uint64_t ms, const std::string& what) {
+        if (*m_clockMs + ms > kMaxClockMs)
+            return Fail(what + " takes the clock past " + std::to_string(kMaxClockMs) + " ms");
+        *m_clockMs += ms;
+        return true;
+    }
+
+    // A property the library reads, or one outside its prefix; a name under
+    // the prefix that it does not read is a slip.
+    bool CheckProperty(const std::string& name) {
+        const std::vector<std::string>& names = PropertyNames();
+        if (std::find(names.begin(), names.end(), name) != names.end()) return true;
+        const std::string near = DidYouMean(name, names);
+        if (!near.empty()) return Fail("unknown property '" + name + "'" + near);
+        if (name.compare(0, PropertyPrefix().size(), PropertyPrefix()) == 0)
+            return Fail("the library reads no property '" + name + "' (it reads " + JoinNames(names) + ")");
+        return true;
+    }
+
+    bool ParseService(const std::vector<std::string>& w, Step* step) {
+        const std::string what = w.size() > 1 ? w[1] : std::string();
+        long long v = 0;
+        if (what == "down" || what == "up") {
+            if (w.size() != 2) return Fail("'service " + what + "' takes no arguments");
+            step->service = what == "down" ? ServiceChange::Down : ServiceChange::Up;
+            return true;
+        }
+        if (what == "slow") {
+            if (w.size() != 3 || !ParseInt(w[2], 0, kMaxSleepMs, &v))
+                return Fail("usage: service slow MILLISECONDS (0 to " + std::to_string(kMaxSleepMs) + ")");
+            step->service = ServiceChange::Slow;
+            step->sleepMs = static_cast<uint32_t>(v);
+            return true;
+        }
+        if (what == "refuse") {
+            const char* usage = "usage: service refuse next N [events|configs|releases] [code CODE]";
+            if (w.size() < 4 || w[2] != "next" || !ParseInt(w[3], 1, std::numeric_limits<int32_t>::max(), &v))
+                return Fail(usage);
+            step->service = ServiceChange::RefuseNext;
+            step->count = static_cast<uint32_t>(v);
+            step->code = kDefaultRefusalCode;
+            size_t i = 4;
+            if (i < w.size() && w[i] != "code") {
+                if (w[i] == "events")
+                    step->filter = CallFilter::Events;
+                else if (w[i] == "configs")
+                    step->filter = CallFilter::Configs;
+                else if (w[i] == "releases")
+                    step->filter = CallFilter::Releases;
+                else
+                    return Fail("calls '" + w[i] + "' are none of events, configs or releases" +
+                                DidYouMean(w[i], kFilters));
+                ++i;
+            }
+            if (i < w.size()) {
+                if (w[i] != "code" || i + 2 != w.size()) return Fail(usage);
+                return ParseCode(w[i + 1], &step->code);
+            }
+            return true;
+        }
+        return Fail("usage: service down|up|slow MS|refuse next N ..." +
+                    (what.empty() ? std::string() : DidYouMean(what, kServiceChanges)));
+    }
+
+    bool ParseRamp(const std::vector<std::string>& w, Step* step) {
+        const char* usage = "usage: ramp temperature FROM TO over MILLISECONDS [step MILLISECONDS]";
+        if ((w.size() != 6 && w.size() != 8) || w[1] != "temperature" || w[4] != "over" ||
+            (w.size() == 8 && w[6] != "step"))
+            return Fail(usage);
+        long long from = 0, to = 0, over = 0, every = kDefaultRampStepMs;
+        const long long maxT = std::numeric_limits<int32_t>::max();
+        if (!ParseInt(w[2], 0, maxT, &from) || !ParseInt(w[3], 0, maxT, &to))
+            return Fail("ramp temperatures '" + w[2] + "' and '" + w[3] + "' must be numbers from 0 to 2147483647");
+        if (!ParseInt(w[5], 1, static_cast<long long>(kMaxClockMs), &over))
+            return Fail("ramp time '" + w[5] + "' is not a number of milliseconds from 1 to " +
+                        std::to_string(kMaxClockMs));
+        if (w.size() == 8 && !ParseInt(w[7], 1, kMaxSleepMs, &every))
+            return Fail("ramp step '" + w[7] + "' is not a number of milliseconds from 1 to " +
+                        std::to_string(kMaxSleepMs));
+        step->temperature = static_cast<int32_t>(from);
+        step->rampTo = static_cast<int32_t>(to);
+        step->rampMs = static_cast<uint32_t>(over);
+        step->rampStepMs = static_cast<uint32_t>(std::min(every, over));
+        return Advance(step->rampMs, "ramp over " + w[5]);
+    }
+
     bool ParseExpect(const std::vector<std::string>& w, Step* step) {
         Expectation& e = step->expect;
         const std::string what = w.size() > 1 ? w[1] : std::string();
@@ -200,7 +379,8 @@ private:
             if (sub == "event") {
                 if (w.size() < 4 || w.size() > 5) return Fail("usage: expect velo event CMD [start|end]");
                 if (!ParseCommand(w[3], &e.command))
-                    return Fail("boost command '" + w[3] + "' is neither a command name nor a number");
+                    return Fail("boost command '" + w[3] + "' is neither a command name nor a number" +
+                                DidYouMean(w[3], CommandNames()));
                 if (w.size() == 5) {
                     if (w[4] != "start" && w[4] != "end") return Fail("expected start or end after the command");
                     e.eventArg = w[4] == "start" ? ZrVeloSched::kBoostStart : ZrVeloSched::kBoostEnd;
@@ -209,21 +389,36 @@ private:
                 return true;
             }
             if (sub == "config") {
-                if (w.size() < 4) return Fail("usage: expect velo config TAG=VALUE ...");
-                for (size_t i = 3; i < w.size(); ++i) {
+                size_t first = 3;
+                if (w.size() > 3 && w[3] == "contains") {
+                    e.contains = true;
+                    ++first;
+                }
+                if (w.size() <= first) return Fail("usage: expect velo config [contains] TAG=VALUE ...");
+                std::string bad;
+                for (size_t i = first; i < w.size(); ++i) {
                     const size_t eq = w[i].find('=');
                     int32_t id = 0;
-                    if (eq == std::string::npos || !ParseTag(w[i].substr(0, eq), &id))
-                        return Fail("'" + w[i] + "' is not TAG=VALUE with a tag name or number");
+                    if (eq == std::string::npos || !ParseTag(w[i].substr(0, eq), &id)) {
+                        const std::string tag = w[i].substr(0, eq);
+                        bad += (bad.empty() ? "" : "; ") +
+                               ("'" + w[i] + "' is not TAG=VALUE with a tag name or number") +
+                               (eq == std::string::npos ? std::string() : DidYouMean(tag, TagNames()));
+                        continue;
+                    }
                     if (!ParseInt(w[i].substr(eq + 1), std::numeric_limits<int32_t>::min(),
-                                  std::numeric_limits<int32_t>::max(), &v))
-                        return Fail("value of '" + w[i] + "' is not a 32-bit number");
+                                  std::numeric_limits<int32_t>::max(), &v)) {
+                        bad += (bad.empty() ? "" : "; ") + ("value of '" + w[i] + "' is not a 32-bit number");
+                        continue;
+                    }
                     e.settings.emplace_back(id, static_cast<int32_t>(v));
                 }
+                if (!bad.empty()) return Fail(bad);
                 e.kind = ExpectKind::VeloConfig;
                 return true;
             }
-            return Fail("usage: expect velo config|event|release|none ...");
+            return Fail("usage: expect velo config|event|release|none ..." +
+                        (sub.empty() ? std::string() : DidYouMean(sub, kVeloKinds)));
         }
         if (what == "level") {
             if (w.size() != 3 ||
@@ -251,17 +446,17 @@ private:
             return true;
         }
         if (what == "warning") {
-            if (w.size() != 3 || !IsWarningName(w[2])) {
-                std::string names;
-                for (const char* const* n = kWarningNames; *n; ++n)
-                    names += std::string(names.empty() ? "" : ", ") + *n;
-                return Fail("usage: expect warning NAME (one of " + names + ")");
-            }
+            std::vector<std::string> names;
+            for (const char* const* n = kWarningNames; *n; ++n) names.emplace_back(*n);
+            if (w.size() != 3 || !IsWarningName(w[2]))
+                return Fail("usage: expect warning NAME (one of " + JoinNames(names) + ")" +
+                            (w.size() == 3 ? DidYouMean(w[2], names) : std::string()));
             e.kind = ExpectKind::Warning;
             e.text = w[2];
             return true;
         }
-        return Fail("usage: expect result|velo|level|applied|log|warning ...");
+        return Fail("usage: expect result|velo|level|applied|log|warning ..." +
+                    (what.empty() ? std::string() : DidYouMean(what, kExpectKinds)));
     }
 
     bool ParseScene(const std::vector<std::string>& w, Step* step) {
@@ -270,9 +465,10 @@ private:
         if (SceneByName(w[1], &step->scene)) {
             step->sceneName = w[1];
         } else if (w[1].find_first_of("0123456789") == std::string::npos) {
-            return Fail("unknown scene '" + w[1] + "'");
+            return Fail("unknown scene '" + w[1] + "'" + DidYouMean(w[1], AllSceneNames()));
         } else if (!SceneFromText(w[1], &step->scene)) {
-            return Fail("scene '" + w[1] + "' is neither a scene name nor a 32-bit number");
+            return Fail("scene '" + w[1] + "' is neither a scene name nor a 32-bit number" +
+                        DidYouMean(w[1], AllSceneNames()));
         }
         bool haveApp = false, haveDuration = false;
         for (size_t i = 2; i < w.size(); ++i) {
@@ -300,12 +496,22 @@ private:
     uint64_t* m_clockMs;
 };
 
+bool ValidThreadName(const std::string& name) {
+    if (name.empty() || name.size() > 32) return false;
+    for (const char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') return false;
+    return true;
+}
+
 }  // namespace
 
-bool ParseScenario(std::string_view all, std::vector<Step>* steps, ScenarioError* error) {
+bool ParseScenario(std::string_view all, std::vector<Step>* steps, std::vector<ScenarioError>* errors) {
     int line = 0;
     uint64_t clockMs = 0;
     int lastAction = -1;
+    std::vector<size_t> pending;  // thread lines not yet joined
+    std::map<std::string, uint64_t> threadClocks;
+    auto fail = [errors](int at, const std::string& message) { errors->push_back(ScenarioError{at, message}); };
     for (size_t at = 0; at < all.size();) {
         const size_t nl = all.find('\n', at);
         const std::string raw(all.substr(at, nl == std::string_view::npos ? std::string_view::npos : nl - at));
@@ -317,22 +523,62 @@ bool ParseScenario(std::string_view all, std::vector<Step>* steps, ScenarioError
         Step step;
         step.line = line;
         step.text = text;
-        LineParser parser(line, error, &clockMs);
-        if (!parser.Parse(Split(text), &step)) return false;
-        if (step.kind == StepKind::Expect) {
+        std::vector<std::string> words = Split(text);
+        if (words[0] == "thread") {
+            const std::string name = words.size() > 1 && !words[1].empty() && words[1].back() == ':'
+                                         ? words[1].substr(0, words[1].size() - 1)
+                                         : std::string();
+            if (words.size() < 3 || !ValidThreadName(name)) {
+                fail(line, "usage: thread NAME: LINE (NAME of letters, digits, '_' and '-')");
+                continue;
+            }
+            if (std::find(kThreadCommands.begin(), kThreadCommands.end(), words[2]) == kThreadCommands.end()) {
+                fail(line, "'" + words[2] + "' cannot run on a thread of its own (a thread runs " +
+                               JoinNames(kThreadCommands) + ")" + DidYouMean(words[2], kThreadCommands));
+                continue;
+            }
+            step.thread = name;
+            step.text = Trim(text.substr(text.find(':') + 1));
+            words.erase(words.begin(), words.begin() + 2);
+        }
+        ScenarioError error;
+        // A thread's sleeps run on its own clock, which the join waits for.
+        uint64_t* clock = step.thread.empty() ? &clockMs : &threadClocks[step.thread];
+        if (!step.thread.empty() && *clock < clockMs) *clock = clockMs;
+        LineParser parser(line, &error, clock);
+        if (!parser.Parse(words, &step)) {
+            errors->push_back(error);
+            continue;
+        }
+        if (!step.thread.empty()) {
+            pending.push_back(steps->size());
+        } else if (step.kind == StepKind::Join) {
+            if (pending.empty()) {
+                fail(line, "'join' with no thread line before it to run");
+                continue;
+            }
+            step.threadSteps = pending;
+            for (const size_t t : pending) (*steps)[t].join = steps->size();
+            pending.clear();
+            for (const auto& kv : threadClocks) clockMs = std::max(clockMs, kv.second);
+            threadClocks.clear();
+        } else if (step.kind == StepKind::Expect) {
             if (lastAction < 0) {
-                error->line = line;
-                error->message = "'expect' needs a line before it to check";
-                return false;
+                fail(line, "'expect' needs a line before it to check");
+                continue;
+            }
+            if (!pending.empty()) {
+                fail(line, "'expect' after a thread line checks nothing until 'join' has run it: put it after 'join'");
+                continue;
             }
             if (step.expect.kind == ExpectKind::Warning)
                 (*steps)[static_cast<size_t>(lastAction)].allowedWarnings.push_back(step.expect.text);
-        } else {
-            lastAction = static_cast<int>(steps->size());
         }
+        if (step.thread.empty() && step.kind != StepKind::Expect) lastAction = static_cast<int>(steps->size());
         steps->push_back(std::move(step));
     }
-    return true;
+    if (!pending.empty()) fail((*steps)[pending.front()].line, "thread line with no 'join' after it to run it");
+    return errors->empty();
 }
 
 }  // namespace camsched_tools

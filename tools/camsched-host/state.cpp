@@ -1,23 +1,45 @@
 #include "state.h"
 
+#include <lumenperf_host.h>
+
 #include "order_warnings.h"
 #include "schedVeloImpl.h"
 
 namespace camsched_tools {
 
+const Event& SessionState::StepOf(const std::string& thread) const {
+    static const Event none;
+    const auto it = m_steps.find(thread);
+    return it == m_steps.end() ? none : it->second;
+}
+
 void SessionState::Apply(const Event& e) {
-    timeMs = e.timeMs;
+    if (e.timeMs > timeMs) timeMs = e.timeMs;
+    const Event& step = StepOf(e.thread);
     switch (e.kind) {
         case EventKind::Step:
-            m_step = e;
+            m_steps[e.thread] = e;
             if (e.configured) lastConfiguredScene = e.scene;
             if (e.configured && e.what == StepKind::Enable) escapeWarned = false;
             break;
         case EventKind::Result:
-            if (m_step.what == StepKind::Init) initialised = e.value == 0;
-            if (m_step.what == StepKind::Uninit) initialised = false;
-            if (m_step.configured && m_step.what == StepKind::Enable) enabled.insert(m_step.scene);
-            if (m_step.configured && m_step.what == StepKind::Disable) enabled.erase(m_step.scene);
+            if (step.what == StepKind::Init) initialised = e.value == 0;
+            if (step.what == StepKind::Uninit) initialised = false;
+            if (step.configured && step.what == StepKind::Enable) enabled.insert(step.scene);
+            if (step.configured && step.what == StepKind::Disable) enabled.erase(step.scene);
+            if (e.locking) {
+                ++lockedCalls;
+                lockWaitMs += e.lockWaitMs;
+                lockHeldMs += e.lockHeldMs;
+                if (e.lockWaitMs > 0) ++contended;
+            }
+            break;
+        case EventKind::Service:
+            serviceDown = e.down;
+            serviceSlowMs = e.latencyMs;
+            break;
+        case EventKind::Temperature:
+            temperature = e.temperature;
             break;
         case EventKind::UseSwitch:
             useKnown = true;
@@ -30,6 +52,8 @@ void SessionState::Apply(const Event& e) {
         case EventKind::Velo: {
             const VeloCall& c = e.call;
             ++sent;
+            serviceWaitMs += e.latencyMs;
+            if (c.result == VELO_HOST_SERVICE_DOWN && serviceDown) ++downRefusals;
             if (!c.Accepted()) {
                 ++refusedCount;
                 refused = true;
@@ -50,7 +74,11 @@ void SessionState::Apply(const Event& e) {
                 }
             } else if (c.IsRelease()) {
                 ++releases;
-                if (c.Accepted()) applied = false;
+                if (c.Accepted() && applied) {
+                    applied = false;
+                    appliedHistory.back().toMs = e.timeMs;
+                    appliedHistory.back().open = false;
+                }
             } else {
                 ++configurations;
                 if (c.Accepted()) {
@@ -61,6 +89,12 @@ void SessionState::Apply(const Event& e) {
                     appliedCall = c;
                     appliedAtMs = e.timeMs;
                     appliedLine = e.line;
+                    if (!appliedHistory.empty() && appliedHistory.back().open) {
+                        appliedHistory.back().toMs = e.timeMs;
+                        appliedHistory.back().open = false;
+                    }
+                    appliedHistory.push_back(
+                        AppliedSpan{appliedScene, level, correction, e.timeMs, e.timeMs, true, e.line});
                 }
             }
             break;
@@ -69,11 +103,15 @@ void SessionState::Apply(const Event& e) {
             if (!e.allowed) ++unexpectedWarnings;
             if (e.warning == kEscapeWithoutScene) escapeWarned = true;
             break;
-        case EventKind::Log:
         case EventKind::IdleEscapes:
+            // Escapes that did nothing still took the lock, for no time.
+            lockedCalls += e.count;
+            break;
+        case EventKind::Log:
         case EventKind::End:
             break;
     }
+    if (!appliedHistory.empty() && appliedHistory.back().open) appliedHistory.back().toMs = timeMs;
 }
 
 }  // namespace camsched_tools

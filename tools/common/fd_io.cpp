@@ -19,4 +19,15 @@ bool WriteAll(int fd, const unsigned char* data, size_t length) {
     return true;
 }
 
+bool ReadAll(int fd, std::string* out) {
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out->append(buf, static_cast<size_t>(n));
+    }
+}
+
 }  // namespace camsched_tools

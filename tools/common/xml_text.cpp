@@ -1,57 +1,79 @@
 #include "xml_text.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace camsched_tools {
 namespace {
 
-// Length of the UTF-8 sequence at s[i], 0 when it is not one.
-size_t Utf8Length(const std::string& s, size_t i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xe ? 3 : (c >> 3) == 0x1e ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    for (size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return 0;
-    const unsigned char c1 = static_cast<unsigned char>(n > 1 ? s[i + 1] : 0);
-    // Overlong forms, surrogates and values past U+10FFFF are no characters.
-    if ((n == 2 && c < 0xc2) || (n == 3 && c == 0xe0 && c1 < 0xa0) || (n == 3 && c == 0xed && c1 >= 0xa0) ||
-        (n == 4 && c == 0xf0 && c1 < 0x90) || (n == 4 && (c > 0xf4 || (c == 0xf4 && c1 >= 0x90))))
+constexpr char kReplacement[] = "\xEF\xBF\xBD";
+
+// Length of the valid UTF-8 sequence at text[at], or 0.
+size_t SequenceLength(std::string_view text, size_t at) {
+    const auto byte = [&text](size_t i) { return static_cast<uint8_t>(text[i]); };
+    const uint8_t lead = byte(at);
+    size_t n = 0;
+    uint32_t min = 0, cp = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        n = 2, min = 0x80, cp = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        n = 3, min = 0x800, cp = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        n = 4, min = 0x10000, cp = lead & 0x07u;
+    } else {
         return 0;
+    }
+    if (at + n > text.size()) return 0;
+    for (size_t i = 1; i < n; ++i) {
+        if ((byte(at + i) & 0xC0u) != 0x80u) return 0;
+        cp = cp << 6 | (byte(at + i) & 0x3Fu);
+    }
+    // Overlong forms, surrogates, beyond Unicode and the two non-characters XML forbids.
+    if (cp < min || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF || cp == 0xFFFE || cp == 0xFFFF) return 0;
     return n;
 }
 
 }  // namespace
 
-std::string XmlText(const std::string& text) {
+std::string XmlText(std::string_view text) {
     std::string out;
+    out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        const size_t n = Utf8Length(text, i);
-        if (n == 0) {
-            out += "\xef\xbf\xbd";  // U+FFFD
+        const auto c = static_cast<uint8_t>(text[i]);
+        if (c < 0x80) {
+            switch (c) {
+                case '&':
+                    out += "&amp;";
+                    break;
+                case '<':
+                    out += "&lt;";
+                    break;
+                case '>':
+                    out += "&gt;";
+                    break;
+                case '"':
+                    out += "&quot;";
+                    break;
+                case '\'':
+                    out += "&apos;";
+                    break;
+                default:
+                    if (c < 0x20 && c != '\n' && c != '\t' && c != '\r')
+                        out += kReplacement;
+                    else
+                        out += static_cast<char>(c);
+            }
             ++i;
             continue;
         }
-        if (n > 1) {
-            out.append(text, i, n);
+        const size_t n = SequenceLength(text, i);
+        if (n == 0) {
+            out += kReplacement;
+            ++i;
+        } else {
+            out.append(text.substr(i, n));
             i += n;
-            continue;
         }
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
-        }
-        ++i;
     }
     return out;
 }

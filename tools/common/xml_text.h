@@ -1,16 +1,17 @@
-// Text inside an XML document the tools write (the SVG pictures): markup
-// escaped, bytes that are not UTF-8 and control characters replaced, so that
-// whatever a configuration or a scenario names gives a well-formed document.
+// Text for an XML document the tools write (an SVG picture, a JUnit report),
+// safe for whatever bytes a scenario holds: markup characters escaped, and a
+// byte that is not part of valid UTF-8 or a control character XML forbids
+// written as U+FFFD.
 #ifndef CAMSCHED_TOOLS_XML_TEXT_H
 #define CAMSCHED_TOOLS_XML_TEXT_H
 
 #include <string>
+#include <string_view>
 
 namespace camsched_tools {
 
-// text as character data or an attribute value: a byte that is not part of
-// valid UTF-8 becomes U+FFFD, a control character '?'.
-std::string XmlText(const std::string& text);
+// For element content and attribute values alike.
+std::string XmlText(std::string_view text);
 
 }  // namespace camsched_tools
 

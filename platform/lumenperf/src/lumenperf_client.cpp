@@ -1,5 +1,6 @@
 // Host stand-in for the Velo service: every call is logged as one line, shown
-// to an observer, and answered from a queue of canned answers (0 when empty).
+// to an observer, and answered from a queue of canned answers, then by the
+// refusal rules (0 when neither has one); the service can be down, and slow.
 
 #pragma GCC visibility push(default)
 #include <lumenperf_client.h>
@@ -8,19 +9,32 @@
 
 #include <android/log.h>
 
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
 const char kTag[] = "VeloService";
 const size_t kMaxPkgShown = 128;
 
+struct RefusalRule {
+    unsigned left;
+    int code;
+    VeloHostMatch match;
+    void* user;
+};
+
 struct Service {
-    std::mutex mutex;  // queue and counters
+    std::mutex mutex;  // queue, rules, outage, latency and counters
     std::deque<int> answers;
+    std::deque<RefusalRule> rules;
+    bool down = false;
+    unsigned latencyMs = 0;
+    bool sleep = false;
     unsigned long calls = 0;
     unsigned long refused = 0;
 
@@ -37,19 +51,42 @@ Service& TheService() {
     return *service;
 }
 
-int NextAnswer(bool wellFormed) {
+// Decides call->result and call->latencyMs; a malformed call is refused
+// without taking a queued answer or a rule's count. True when the service
+// was down.
+bool Answer(VeloHostCall* call, bool wellFormed) {
     Service& s = TheService();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    int answer = VELO_HOST_BAD_ARGUMENTS;
-    if (wellFormed && !s.answers.empty()) {
-        answer = s.answers.front();
-        s.answers.pop_front();
-    } else if (wellFormed) {
-        answer = 0;
+    unsigned sleepMs = 0;
+    bool down = false;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        call->result = 0;
+        call->latencyMs = 0;
+        if (!wellFormed) {
+            call->result = VELO_HOST_BAD_ARGUMENTS;
+        } else if (s.down) {
+            call->result = VELO_HOST_SERVICE_DOWN;
+            down = true;
+        } else {
+            call->latencyMs = s.latencyMs;
+            if (s.sleep) sleepMs = s.latencyMs;
+            if (!s.answers.empty()) {
+                call->result = s.answers.front();
+                s.answers.pop_front();
+            } else if (!s.rules.empty()) {
+                for (auto it = s.rules.begin(); it != s.rules.end(); ++it) {
+                    if (it->match != nullptr && it->match(it->user, call) == 0) continue;
+                    call->result = it->code;
+                    if (--it->left == 0) s.rules.erase(it);
+                    break;
+                }
+            }
+        }
+        ++s.calls;
+        if (call->result != 0) ++s.refused;
     }
-    ++s.calls;
-    if (answer != 0) ++s.refused;
-    return answer;
+    if (sleepMs != 0) std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+    return down;
 }
 
 void Notify(const VeloHostCall& call) {
@@ -58,7 +95,11 @@ void Notify(const VeloHostCall& call) {
     if (s.observer != nullptr) s.observer(s.user, &call);
 }
 
-void Emit(int result, const std::string& line) {
+void Emit(int result, const std::string& line, bool down) {
+    if (down) {
+        __android_log_print(ANDROID_LOG_WARN, kTag, "%s -> %d (service down)", line.c_str(), result);
+        return;
+    }
     __android_log_print(result == 0 ? ANDROID_LOG_INFO : ANDROID_LOG_WARN, kTag, "%s -> %d", line.c_str(), result);
 }
 
@@ -103,20 +144,23 @@ extern "C" int veloEvent(int cmdId, const char* pkg, int count, int* args) {
     std::string line = "veloEvent cmd " + std::to_string(cmdId) + " pkg " + Quoted(pkg);
     const char* bad = pkg == nullptr ? "null pkg" : BadEntries(count, args, nullptr, false);
     if (bad != nullptr) {
-        NextAnswer(false);
+        VeloHostCall call{VELO_HOST_EVENT, cmdId, pkg ? pkg : "", 0, nullptr, nullptr, 0, 0};
+        Answer(&call, false);
         EmitRefused(line + " count " + std::to_string(count), bad);
-        Notify(VeloHostCall{VELO_HOST_EVENT, cmdId, pkg ? pkg : "", 0, nullptr, nullptr, VELO_HOST_BAD_ARGUMENTS});
+        Notify(call);
         return VELO_HOST_BAD_ARGUMENTS;
     }
-    const int result = NextAnswer(true);
+    VeloHostCall call{VELO_HOST_EVENT, cmdId, pkg, count, args, nullptr, 0, 0};
+    const bool down = Answer(&call, true);
+    const int result = call.result;
     line += " args [";
     for (int i = 0; i < count; ++i) {
         if (i) line += ", ";
         line += std::to_string(args[i]);
     }
     line += "]";
-    Emit(result, line);
-    Notify(VeloHostCall{VELO_HOST_EVENT, cmdId, pkg, count, args, nullptr, result});
+    Emit(result, line, down);
+    Notify(call);
     return result;
 }
 
@@ -124,20 +168,23 @@ extern "C" int veloSetConfig(int type, int count, int* ids, int* values) {
     std::string line = "veloSetConfig type " + std::to_string(type) + " count " + std::to_string(count);
     const char* bad = BadEntries(count, ids, values, true);
     if (bad != nullptr) {
-        NextAnswer(false);
+        VeloHostCall call{VELO_HOST_SET_CONFIG, type, nullptr, 0, nullptr, nullptr, 0, 0};
+        Answer(&call, false);
         EmitRefused(line, bad);
-        Notify(VeloHostCall{VELO_HOST_SET_CONFIG, type, nullptr, 0, nullptr, nullptr, VELO_HOST_BAD_ARGUMENTS});
+        Notify(call);
         return VELO_HOST_BAD_ARGUMENTS;
     }
-    const int result = NextAnswer(true);
+    VeloHostCall call{VELO_HOST_SET_CONFIG, type, nullptr, count, ids, values, 0, 0};
+    const bool down = Answer(&call, true);
+    const int result = call.result;
     line += " {";
     for (int i = 0; i < count; ++i) {
         if (i) line += ", ";
         line += std::to_string(ids[i]) + ": " + std::to_string(values[i]);
     }
     line += "}";
-    Emit(result, line);
-    Notify(VeloHostCall{VELO_HOST_SET_CONFIG, type, nullptr, count, ids, values, result});
+    Emit(result, line, down);
+    Notify(call);
     return result;
 }
 
@@ -154,6 +201,26 @@ extern "C" void veloHostQueueResult(int code) {
     s.answers.push_back(code);
 }
 
+extern "C" void veloHostRefuseNext(unsigned count, int code, VeloHostMatch match, void* user) {
+    if (count == 0 || code == 0) return;
+    Service& s = TheService();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.rules.push_back(RefusalRule{count, code, match, user});
+}
+
+extern "C" void veloHostSetDown(int down) {
+    Service& s = TheService();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.down = down != 0;
+}
+
+extern "C" void veloHostSetLatency(unsigned ms, int sleep) {
+    Service& s = TheService();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.latencyMs = ms;
+    s.sleep = sleep != 0;
+}
+
 extern "C" void veloHostReset(void) {
     Service& s = TheService();
     {
@@ -163,6 +230,10 @@ extern "C" void veloHostReset(void) {
     }
     std::lock_guard<std::mutex> lock(s.mutex);
     s.answers.clear();
+    s.rules.clear();
+    s.down = false;
+    s.latencyMs = 0;
+    s.sleep = false;
     s.calls = 0;
     s.refused = 0;
 }
