@@ -140,13 +140,8 @@ TEST_P(ConfigPicture, RendersAndItsCellsAreTheTables) {
 
     unsigned height = 0;
     ASSERT_TRUE(RendersAtItsSize(svgPath, pngPath, &height));
-#if CAMSCHED_TEST_HAVE_PNG
-    // Not blank: much of it is drawn, in many colours (the heat maps' range).
-    Ink ink;
-    ASSERT_TRUE(ReadInk(pngPath, &ink));
-    EXPECT_GT(ink.inked, ink.pixels / 4);
-    EXPECT_GT(ink.colours, 50u);
-#endif
+    // Much of it is drawn, in many colours (the heat maps' range).
+    EXPECT_TRUE(IsDrawn(pngPath, 4, 50));
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, ConfigPicture, ::testing::Values("example", "sixty"));

@@ -423,13 +423,8 @@ TEST(HostTimeline, RendersTheExampleSession) {
     unsigned height = 0;
     ASSERT_TRUE(RendersAtItsSize(svgPath, pngPath, &height));
     EXPECT_GE(height, 600u);
-#if CAMSCHED_TEST_HAVE_PNG
-    // Not blank: a good share of the picture is drawn, in several colours.
-    Ink ink;
-    ASSERT_TRUE(ReadInk(pngPath, &ink));
-    EXPECT_GT(ink.inked, ink.pixels / 20);
-    EXPECT_GT(ink.colours, 10u);
-#endif
+    // A good share of the picture is drawn, in several colours.
+    EXPECT_TRUE(IsDrawn(pngPath, 20, 10));
 }
 
 // The axes of the example and of an hour of heat: round ticks with the

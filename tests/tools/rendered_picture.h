@@ -88,6 +88,21 @@ inline bool ReadInk(const std::string& path, Ink* ink) {
 }
 #endif
 
+// Not blank: more than one pixel in shareDivisor drawn, in more than
+// minColours colours. Where the target has no libpng only the size is checked.
+inline ::testing::AssertionResult IsDrawn(const std::string& pngPath, size_t shareDivisor, size_t minColours) {
+#if CAMSCHED_TEST_HAVE_PNG
+    Ink ink;
+    if (!ReadInk(pngPath, &ink)) return ::testing::AssertionFailure() << "libpng cannot read " << pngPath;
+    if (ink.inked <= ink.pixels / shareDivisor || ink.colours <= minColours)
+        return ::testing::AssertionFailure() << pngPath << ": " << ink.inked << " of " << ink.pixels
+                                             << " pixels drawn, in " << ink.colours << " colours";
+#else
+    (void)pngPath, (void)shareDivisor, (void)minColours;
+#endif
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace camsched_tools_test
 
 #endif  // CAMSCHED_TESTS_TOOLS_RENDERED_PICTURE_H
