@@ -5,6 +5,7 @@
 #include "schedVeloConfigFile.h"
 #include "schedVeloImpl.h"
 #include "schedVeloLog.h"
+#include "schedVeloSendRule.h"
 
 namespace ZrVeloSched {
 namespace {
@@ -118,14 +119,13 @@ int schedVeloService::veloSetEnable(VeloSetParam& param, int& level, std::string
 
     GetXMLParam(sceneName, level, p);
 
-    if (p.outputInfo.durationMs <= 0) p.outputInfo.durationMs = kDefaultDurationMs;
-    if (param.durationMs != 0) p.outputInfo.durationMs = param.durationMs;
+    p.outputInfo.durationMs = RequestDurationMs(p.outputInfo.durationMs, param.durationMs);
 
     if (m_isDebugLogEnable) {
         for (const OutputInfo& setting : p.outputInfo.params) VELO_LOGI(kLogRequestSetting, setting.id, setting.value);
     }
 
-    if (!p.outputInfo.params.empty() && p.outputInfo.enable && p.outputInfo.durationMs <= kMaxDurationMs) {
+    if (IsSendable(p.outputInfo)) {
         VELO_LOGI(kLogLevels, m_currentLevel, p.inputInfo.thermalLevel);
         m_correctionLevel = p.inputInfo.thermalLevel;
         // level is m_currentLevel for both callers; kept for a caller passing another.
@@ -156,7 +156,7 @@ void schedVeloService::GetXMLParam(std::string& sceneName, int& level, PerRequst
     VELO_LOGI(kLogFirstLookup, in.thermalLevel, in.sceneName.c_str(), out.enable ? 1 : 0,
               static_cast<int>(out.params.size()));
 
-    if (!out.enable || out.params.empty()) {
+    if (!IsUsableEntry(out)) {
         // Scenes outside the power-hint family retry under the empty name.
         m_defaultSceneModeStr.clear();
         if (p.outputInfo.isPowerHint) m_defaultSceneModeStr = kDefaultSceneModeHint;

@@ -147,6 +147,66 @@ inline std::vector<Scene> SizedScenes(int entries, int tagsPerEntry, const std::
     return scenes;
 }
 
+// A tag and the range a device team would give it, its top at level 0.
+struct TagRange {
+    std::string name;
+    int32_t lo, hi;
+};
+
+// `count` scenes tuned as a device team tunes them: the vocabulary's camera
+// scenes, then third-party applications (two of the vantoa family), and
+// defaultSceneModeHint last at levels 0, 3 and 6. Each has the given tags at
+// a few levels, not always level 0, with values that fall as the level
+// rises; the sixth scene is disabled and the tenth asks for 12000 ms.
+inline std::vector<Scene> TuningScenes(int count, const std::vector<TagRange>& tags, uint32_t seed = 2463534242u) {
+    std::vector<std::string> names;
+    for (const std::string& name : ConfiguredSceneNames())
+        if (name != ZrVeloSched::kThirdPartyAppScene && name != ZrVeloSched::kDefaultSceneModeHint)
+            names.push_back(name);
+    const std::string thirdParty = ZrVeloSched::ThirdPartyKey("");
+    names.push_back(thirdParty + "com.vantoa.camera");
+    names.push_back(thirdParty + "com.vantoa.beta");
+    for (int i = 0; static_cast<int>(names.size()) < count - 1; ++i)
+        names.push_back(thirdParty + "com.vendor.app" + std::to_string(i));
+    names.resize(static_cast<size_t>(std::max(count - 1, 0)));
+    names.push_back(ZrVeloSched::kDefaultSceneModeHint);
+
+    uint32_t value = seed;
+    auto next = [&value] {
+        value ^= value << 13;
+        value ^= value >> 17;
+        value ^= value << 5;
+        return value;
+    };
+    std::vector<Scene> scenes;
+    for (size_t s = 0; s < names.size(); ++s) {
+        Scene scene;
+        scene.name = names[s];
+        if (s == 5) scene.enable = "false";
+        if (s == 9) scene.durationMs = 12000;
+        std::vector<int> levels;
+        if (s + 1 == names.size()) {
+            levels = {0, 3, 6};
+        } else {
+            for (int level = 0; level < 8; ++level)
+                if ((level == 0 && s % 7 != 3) || (level > 0 && next() % 100 < 40)) levels.push_back(level);
+            if (levels.empty()) levels.push_back(static_cast<int>(next() % 8));
+        }
+        for (int level : levels) {
+            Thermal thermal;
+            thermal.level = std::to_string(level);
+            for (const TagRange& tag : tags) {
+                const int64_t span = static_cast<int64_t>(tag.hi) - tag.lo;
+                const int64_t drop = span * level / 9 + static_cast<int64_t>(next() % 1000) * span / 5000;
+                thermal.tags.emplace_back(tag.name, static_cast<int32_t>(std::max<int64_t>(tag.lo, tag.hi - drop)));
+            }
+            scene.thermals.push_back(std::move(thermal));
+        }
+        scenes.push_back(std::move(scene));
+    }
+    return scenes;
+}
+
 }  // namespace camsched_gen
 
 #endif  // CAMSCHED_TESTS_CONFIG_GEN_H

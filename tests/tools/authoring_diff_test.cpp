@@ -39,8 +39,8 @@ TEST(Diff, AnAnswerThatMovesToAnotherLevelIsNamed) {
     EXPECT_EQ(changes[1].what, "answer");
     EXPECT_EQ(changes[1].scene, "backVideo30FPS");
     EXPECT_EQ(changes[1].level, 4);
-    EXPECT_EQ(changes[1].before, "level 3");
-    EXPECT_EQ(changes[1].after, "level 0");
+    EXPECT_EQ(camsched_tools::FirstVersionText(changes[1], false), "level 3");
+    EXPECT_EQ(camsched_tools::FirstVersionText(changes[1], true), "level 0");
 }
 
 // The first value of a repeated tag is the one used, a smaller second one too.

@@ -74,7 +74,7 @@ TEST(Query, RequestsTheLibraryRefusesOrAnswersWithAnEvent) {
     ASSERT_EQ(past.rows.size(), 1u);
     EXPECT_TRUE(past.rows[0].calls.empty()) << "levels go up to 7";
     EXPECT_FALSE(past.AllAnswered());
-    EXPECT_EQ(camsched_tools::DescribeAnswer(past.rows[0]), "no request");
+    EXPECT_EQ(camsched_tools::DescribeAnswer(past.rows[0]), "no request: level 8 is above the maximum, 7");
 
     const QueryRun boost = Ask(Example(), "openCamera");
     ASSERT_EQ(boost.rows.size(), 1u);

@@ -455,11 +455,15 @@ TEST(ConfigQuery, DebugPropertiesApplyAndRefusalsExitNonZero) {
     all.lines = Lines(unknown.out);
     EXPECT_TRUE(all.HasLog('E', "veloEnable", "dont find sceneMode: 60 !!!")) << unknown.out;
 
+    // A file the loader refuses is trouble, named in one line, before the library is asked anything.
     Scratch dir;
     const Result broken = Config({"query", dir.Write("x.xml", "<root/>"), "backNormalPreview"});
-    EXPECT_EQ(broken.status, 1);
-    EXPECT_NE(broken.out.find("the library cannot initialise with this configuration"), std::string::npos)
-        << broken.out;
+    EXPECT_EQ(broken.status, 2);
+    EXPECT_EQ(broken.out, "");
+    EXPECT_EQ(Lines(broken.err).size(), 1u) << broken.err;
+    EXPECT_NE(broken.err.find("x.xml:1: the loader refuses the file: the root <root> has no <scence> child"),
+              std::string::npos)
+        << broken.err;
 }
 
 struct Misuse {

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,11 @@ using nlohmann::json;
 const std::string kSchema = std::string(CAMSCHED_SOURCE_DIR) + "/docs/camerapowerconfig.xsd";
 const std::string kXmllint = CAMSCHED_XMLLINT;
 
-json Parse(const Result& r) {
+json Parse(const Result& r, int version = 1) {
     json j = json::parse(r.out, nullptr, false);
     EXPECT_FALSE(j.is_discarded()) << r.out;
     if (!j.is_discarded()) {
-        EXPECT_EQ(j.value("version", 0), j.value("command", "") == "check" ? 2 : 1) << r.out;
+        EXPECT_EQ(j.value("version", 0), version) << r.out;
     }
     return j;
 }
@@ -48,7 +49,7 @@ TEST(ConfigJson, CheckCarriesTheFindingsOfTheText) {
     const Result machine = Config({"check", "--json", file});
     EXPECT_EQ(machine.status, text.status);
     EXPECT_EQ(machine.err, "");
-    const json j = Parse(machine);
+    const json j = Parse(machine, 2);
     ASSERT_TRUE(j.contains("findings")) << machine.out;
     EXPECT_EQ(j["command"], "check");
     EXPECT_EQ(j["status"], text.status);
@@ -95,36 +96,46 @@ TEST_P(ConfigDiff, NamesExactlyTheSemanticChanges) {
     const std::string b = dir.Write("b.xml", Edited(c.b));
     const Result r = Config({"diff", a, b});
     EXPECT_EQ(r.status, c.changes.empty() ? 0 : 1) << r.out << r.err;
-    const std::vector<std::string> lines = Lines(r.out);
+    // The changes of the files come first, up to the effect on the requests.
+    std::vector<std::string> lines = Lines(r.out);
+    lines.erase(std::find(lines.begin(), lines.end(), std::string()), lines.end());
     ASSERT_EQ(lines.size(), c.changes.size()) << r.out;
     for (size_t i = 0; i < lines.size(); ++i) EXPECT_NE(lines[i].find(c.changes[i]), std::string::npos) << lines[i];
 
     const Result machine = Config({"diff", "--json", a, b});
     EXPECT_EQ(machine.status, r.status);
-    const json j = Parse(machine);
+    const json j = Parse(machine, 2);
     ASSERT_TRUE(j.contains("changes"));
     EXPECT_EQ(j["changes"].size(), c.changes.size()) << machine.out;
     EXPECT_EQ(j["different"], !c.changes.empty());
+    // The first version's document, for those who read it, counts the same changes.
+    const Result first = Config({"diff", "--json-version", "1", a, b});
+    EXPECT_EQ(first.status, r.status);
+    const json v1 = Parse(first, 1);
+    ASSERT_TRUE(v1.contains("changes"));
+    size_t entryChanges = 0;
+    for (const json& change : v1["changes"]) entryChanges += change["what"] != "answer";
+    EXPECT_EQ(entryChanges, c.changes.size()) << first.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Copies, ConfigDiff,
     ::testing::Values(
         DiffCase{"CommentAdded", {}, {{"<thermal level=\"2\">", "<!-- tuned --><thermal level=\"2\">"}}, {}},
-        DiffCase{"LevelsReordered",
-                 {},
-                 {{"        <thermal level=\"0\">\n            <VELO_TAG_L_CPU_MIN>691200</VELO_TAG_L_CPU_MIN>",
-                   "        <thermal level=\"9\">\n            <VELO_TAG_L_CPU_MIN>691200</VELO_TAG_L_CPU_MIN>"},
-                  {"<thermal level=\"5\">", "<thermal level=\"0\">"},
-                  {"<thermal level=\"9\">", "<thermal level=\"5\">"}},
-                 {"~ frontNormalPreview level 0 VELO_TAG_L_CPU_MIN: 691200 -> 300000",
-                  "~ frontNormalPreview level 0 VELO_TAG_L_CPU_MAX", "~ frontNormalPreview level 0 VELO_TAG_M_CPU_MIN",
-                  "~ frontNormalPreview level 0 VELO_TAG_M_CPU_MAX", "~ frontNormalPreview level 0 VELO_TAG_B_CPU_MAX",
-                  "~ frontNormalPreview level 0 VELO_TAG_GPU_MIN", "~ frontNormalPreview level 0 VELO_TAG_DDR_MIN",
-                  "~ frontNormalPreview level 5 VELO_TAG_L_CPU_MIN: 300000 -> 691200",
-                  "~ frontNormalPreview level 5 VELO_TAG_L_CPU_MAX", "~ frontNormalPreview level 5 VELO_TAG_M_CPU_MIN",
-                  "~ frontNormalPreview level 5 VELO_TAG_M_CPU_MAX", "~ frontNormalPreview level 5 VELO_TAG_B_CPU_MAX",
-                  "~ frontNormalPreview level 5 VELO_TAG_GPU_MIN", "~ frontNormalPreview level 5 VELO_TAG_DDR_MIN"}},
+        DiffCase{
+            "LevelsReordered",
+            {},
+            {{"        <thermal level=\"0\">\n            <VELO_TAG_L_CPU_MIN>691200</VELO_TAG_L_CPU_MIN>",
+              "        <thermal level=\"9\">\n            <VELO_TAG_L_CPU_MIN>691200</VELO_TAG_L_CPU_MIN>"},
+             {"<thermal level=\"5\">", "<thermal level=\"0\">"},
+             {"<thermal level=\"9\">", "<thermal level=\"5\">"}},
+            {"~ frontNormalPreview level 0 L_CPU_MIN: 691.2 MHz -> 300.0 MHz", "~ frontNormalPreview level 0 L_CPU_MAX",
+             "~ frontNormalPreview level 0 M_CPU_MIN", "~ frontNormalPreview level 0 M_CPU_MAX",
+             "~ frontNormalPreview level 0 B_CPU_MAX", "~ frontNormalPreview level 0 GPU_MIN",
+             "~ frontNormalPreview level 0 DDR_MIN", "~ frontNormalPreview level 5 L_CPU_MIN: 300.0 MHz -> 691.2 MHz",
+             "~ frontNormalPreview level 5 L_CPU_MAX", "~ frontNormalPreview level 5 M_CPU_MIN",
+             "~ frontNormalPreview level 5 M_CPU_MAX", "~ frontNormalPreview level 5 B_CPU_MAX",
+             "~ frontNormalPreview level 5 GPU_MIN", "~ frontNormalPreview level 5 DDR_MIN"}},
         DiffCase{"ThermalElementsSwapped",
                  {},
                  {{"        <thermal level=\"0\">\n            <VELO_TAG_L_CPU_MIN>691200</VELO_TAG_L_CPU_MIN>\n",
@@ -152,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{"OneValueChanged",
                  {},
                  {{"<VELO_TAG_GPU_MIN>350</VELO_TAG_GPU_MIN>", "<VELO_TAG_GPU_MIN>360</VELO_TAG_GPU_MIN>"}},
-                 {"~ backNormalPreview level 0 VELO_TAG_GPU_MIN: 350 -> 360 ("}},
+                 {"~ backNormalPreview level 0 GPU_MIN: 350 MHz -> 360 MHz ("}},
         DiffCase{"EqualKeyAddedBehind",
                  {},
                  {{kTemperatureComment, std::string(kVideoLevel3First) + kTemperatureComment}},
@@ -160,12 +171,11 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{"EqualKeyMovedAhead",
                  {{kTemperatureComment, std::string(kVideoLevel3First) + kTemperatureComment}},
                  {{kVideoScene, std::string(kVideoLevel3First) + kVideoScene}},
-                 {"- backVideo30FPS level 3 VELO_TAG_L_CPU_MIN: 300000", "- backVideo30FPS level 3 VELO_TAG_L_CPU_MAX",
-                  "- backVideo30FPS level 3 VELO_TAG_M_CPU_MIN", "- backVideo30FPS level 3 VELO_TAG_M_CPU_MAX",
-                  "- backVideo30FPS level 3 VELO_TAG_B_CPU_MIN", "- backVideo30FPS level 3 VELO_TAG_B_CPU_MAX",
-                  "~ backVideo30FPS level 3 VELO_TAG_GPU_MIN: 220 -> 1", "- backVideo30FPS level 3 VELO_TAG_DDR_MIN",
-                  "- backVideo30FPS level 3 VELO_TAG_SCHED_UPMIGRATE",
-                  "- backVideo30FPS level 3 VELO_TAG_SCHED_DOWNMIGRATE"}},
+                 {"- backVideo30FPS level 3 L_CPU_MIN: 300 MHz", "- backVideo30FPS level 3 L_CPU_MAX",
+                  "- backVideo30FPS level 3 M_CPU_MIN", "- backVideo30FPS level 3 M_CPU_MAX",
+                  "- backVideo30FPS level 3 B_CPU_MIN", "- backVideo30FPS level 3 B_CPU_MAX",
+                  "~ backVideo30FPS level 3 GPU_MIN: 220 MHz -> 1 MHz", "- backVideo30FPS level 3 DDR_MIN",
+                  "- backVideo30FPS level 3 SCHED_UPMIGRATE", "- backVideo30FPS level 3 SCHED_DOWNMIGRATE"}},
         DiffCase{"TemperatureMovedAndSwitchOff",
                  {},
                  {{"<usecamerapowerconfig>1<", "<usecamerapowerconfig>0<"},

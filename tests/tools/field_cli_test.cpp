@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "host_run.h"
-#include "picture.h"
 #include "process.h"
+#include "rendered_picture.h"
 
 namespace camsched_tools_test {
 namespace {
@@ -70,10 +70,10 @@ TEST(HostFieldLog, BecomesATimelineAndAScenarioThatPassesOnTheDesk) {
     EXPECT_NE(picture.find(">not in the log</text>"), std::string::npos);
     // A temperature forced on the device, where its verbose lines show it.
     EXPECT_NE(picture.find("data-panel=\"forced temperature\""), std::string::npos);
-    ASSERT_EQ(Render(svg, png), 0);
-    unsigned width = 0, height = 0;
-    ASSERT_TRUE(PngSize(png, &width, &height));
+    unsigned height = 0;
+    ASSERT_TRUE(RendersAtItsSize(svg, png, &height));
     EXPECT_GE(height, 600u);
+    EXPECT_TRUE(IsDrawn(png, 20, 10));
 
     const std::string text = ReadText(scenario);
     EXPECT_NE(text.find("# the log begins after the library was initialised"), std::string::npos) << text;
@@ -147,7 +147,9 @@ TEST(HostFieldLog, WhatIfNamesEveryChangedRequestAndNoOther) {
     EXPECT_EQ(Count(both, "<g class=\"axis\">"), 2u);
     EXPECT_NE(both.find("replayed against " + other), std::string::npos);
     EXPECT_EQ(Count(both, "<rect class=\"slice\" data-scene=\"backVideo4K60FPS\""), 2u);
-    EXPECT_EQ(Render(svg, dir.path() + "/both.png"), 0);
+    unsigned bothHeight = 0;
+    EXPECT_TRUE(RendersAtItsSize(svg, dir.path() + "/both.png", &bothHeight));
+    EXPECT_GT(bothHeight, 2 * 600u);
 
     // The same configuration changes nothing.
     const Result same = Log({"--config", kConfig, "--check", "--what-if", kConfig, kHot});

@@ -2,9 +2,6 @@
 // warnings, the trace and the timeline.
 
 #include <gtest/gtest.h>
-#if CAMSCHED_TEST_HAVE_PNG
-#include <png.h>
-#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -16,8 +13,8 @@
 #include <vector>
 
 #include "host_run.h"
-#include "picture.h"
 #include "process.h"
+#include "rendered_picture.h"
 #include "tool_output.h"
 
 namespace camsched_tools_test {
@@ -423,34 +420,11 @@ TEST(HostTimeline, RendersTheExampleSession) {
     EXPECT_NE(svg.find("data-mark=\"escape\""), std::string::npos);
     EXPECT_EQ(svg.find("data-mark=\"refusal\""), std::string::npos);
 
-    std::smatch size;
-    ASSERT_TRUE(std::regex_search(svg, size, std::regex(R"re(<svg [^>]*width="(\d+)" height="(\d+)")re")));
-    ASSERT_EQ(Render(svgPath, pngPath), 0);
-    unsigned width = 0, height = 0;
-    ASSERT_TRUE(PngSize(pngPath, &width, &height));
-    EXPECT_EQ(width, std::stoul(size[1]));
-    EXPECT_EQ(height, std::stoul(size[2]));
+    unsigned height = 0;
+    ASSERT_TRUE(RendersAtItsSize(svgPath, pngPath, &height));
     EXPECT_GE(height, 600u);
-#if CAMSCHED_TEST_HAVE_PNG
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, pngPath.c_str()));
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
-    png_image_free(&image);
-    // Not blank: a good share of the picture is drawn, in several colours.
-    size_t inked = 0;
-    std::set<unsigned> colours;
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        const unsigned rgb =
-            static_cast<unsigned>(rgba[i]) << 16 | static_cast<unsigned>(rgba[i + 1]) << 8 | rgba[i + 2];
-        if (rgb != 0xffffff) ++inked;
-        colours.insert(rgb);
-    }
-    EXPECT_GT(inked, rgba.size() / 4 / 20);
-    EXPECT_GT(colours.size(), 10u);
-#endif
+    // A good share of the picture is drawn, in several colours.
+    EXPECT_TRUE(IsDrawn(pngPath, 20, 10));
 }
 
 // The axes of the example and of an hour of heat: round ticks with the

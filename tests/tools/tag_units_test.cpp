@@ -87,6 +87,37 @@ TEST(TagUnits, AColumnTakesTheUnitOfItsLargestValue) {
     EXPECT_STREQ(DisplayUnitFor(Quantity::kPlain, 5).name, "");
 }
 
+// A column's values line up at the point: as many decimals in every row as its most precise value needs.
+TEST(TagUnits, AColumnPadsItsDecimals) {
+    const DisplayUnit ghz = DisplayUnitFor(Quantity::kKiloHertz, 2841600);
+    EXPECT_EQ(DecimalsShown(ghz, 2841600), 2);
+    EXPECT_EQ(DecimalsShown(ghz, 1800000), 1);
+    EXPECT_EQ(DecimalsShown(ghz, 2000000), 0);
+    EXPECT_EQ(FormatFixed(ghz, 300000, 2), "0.30");
+    EXPECT_EQ(FormatFixed(ghz, 2000000, 2), "2.00");
+    EXPECT_EQ(FormatFixed(ghz, 2841600, 1), "2.84") << "never fewer digits than the value needs";
+    const DisplayUnit mhz = DisplayUnitFor(Quantity::kMegaHertz, 350);
+    EXPECT_EQ(FormatFixed(mhz, 350, 0), "350");
+}
+
+// A change reads in one unit and at one number of decimals.
+TEST(TagUnits, APairReadsInOneUnit) {
+    using Pair = std::pair<std::string, std::string>;
+    EXPECT_EQ(FormatTagPair("VELO_TAG_B_CPU_MAX", 2131200, 1804800), Pair("2.13 GHz", "1.80 GHz"));
+    EXPECT_EQ(FormatTagPair("VELO_TAG_B_CPU_MIN", 787200, 2131200), Pair("0.79 GHz", "2.13 GHz"));
+    EXPECT_EQ(FormatTagPair("VELO_TAG_L_CPU_MIN", 691200, 300000), Pair("691.2 MHz", "300.0 MHz"));
+    EXPECT_EQ(FormatTagPair("VELO_TAG_GPU_MIN", 350, 360), Pair("350 MHz", "360 MHz"));
+    EXPECT_EQ(FormatTagPair("VELO_TAG_SCHED_BOOST", 1, 0), Pair("1", "0"));
+}
+
+// Short names drop the vocabulary's shared prefix, read from the vocabulary itself.
+TEST(TagUnits, ShortNamesDropTheSharedPrefix) {
+    EXPECT_EQ(ShortTagName("VELO_TAG_B_CPU_MAX"), "B_CPU_MAX");
+    EXPECT_EQ(ShortTagName("VELO_TAG_SETCONIFG_DURATION"), "SETCONIFG_DURATION");
+    EXPECT_EQ(ShortTagName("tag 18"), "tag 18");
+    EXPECT_EQ(ShortTagName("VELO_TAG_"), "VELO_TAG_") << "nothing would be left";
+}
+
 struct TickCase {
     int64_t lo, hi;
     Quantity quantity;

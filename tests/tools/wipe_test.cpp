@@ -16,8 +16,10 @@
 
 #include "check_command.h"
 #include "commands.h"
+#include "diff_command.h"
 #include "process.h"
 #include "query_command.h"
+#include "table_command.h"
 
 namespace {
 
@@ -104,7 +106,7 @@ size_t MarkedFrees(const std::function<void()>& run) {
     return g_marked;
 }
 
-TEST(PlainTextWipe, NoBlockFreedByCheckQueryOrDiffHoldsThePlainText) {
+TEST(PlainTextWipe, NoBlockFreedByCheckQueryDiffOrTheViewsHoldsThePlainText) {
     ASSERT_NE(kHooked, 0);
     const std::string marker = kMarker;
     std::string text = ReadText(kExamples + "/camerapowerconfig.xml");
@@ -128,8 +130,16 @@ TEST(PlainTextWipe, NoBlockFreedByCheckQueryOrDiffHoldsThePlainText) {
             check.verbose = !json;
             EXPECT_EQ(MarkedFrees([&] { RunCheck(check); }), 0u)
                 << "check " << input << (json ? " --format sarif" : " -v");
-            EXPECT_EQ(MarkedFrees([&] { RunDiff(kExamples + "/camerapowerconfig.xml", input, json); }), 0u)
-                << "diff " << input;
+            DiffOptions diff;
+            diff.a = kExamples + "/camerapowerconfig.xml";
+            diff.b = input;
+            diff.format = json ? "json" : "markdown";
+            EXPECT_EQ(MarkedFrees([&] { RunDiff(diff); }), 0u) << "diff " << input;
+            TableOptions table;
+            table.file = input;
+            table.format = json ? "json" : "text";
+            EXPECT_EQ(MarkedFrees([&] { RunTable(table); }), 0u) << "table " << input;
+            EXPECT_EQ(MarkedFrees([&] { RunPicture(table, "-"); }), 0u) << "picture " << input;
             QueryOptions query;
             query.file = input;
             query.scene = "thirdPartyApp";

@@ -1,7 +1,9 @@
 #include "diff.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "schedVelo.h"
 #include "schedVeloConfigFile.h"
@@ -11,6 +13,7 @@
 namespace camsched_tools {
 namespace {
 
+using ZrVeloSched::VeloParamInfo;
 using ZrVeloSched::xmlInputInfo;
 using ZrVeloSched::xmlOutputInfo;
 
@@ -24,21 +27,139 @@ int TagLine(const Snapshot& s, const xmlInputInfo& key, int id) {
     return thermal->line;
 }
 
-// How many entries of the file have this scene and level: with more than
-// one, the first in the file wins, so their order is part of the answer.
-int Copies(const Snapshot& s, const xmlInputInfo& key) {
-    int n = 0;
-    for (const auto& e : s.entries) n += e.sceneName == key.sceneName && e.thermalLevel == key.thermalLevel;
-    return n;
+// A tag either list sets, with its value in each (0 where it is not set).
+struct SettingPair {
+    int32_t id;
+    bool inA, inB;
+    int32_t a, b;
+};
+
+// Every tag of a or b, in id order; the first value of a repeated id counts.
+std::vector<SettingPair> PairSettings(const std::vector<ZrVeloSched::OutputInfo>& a,
+                                      const std::vector<ZrVeloSched::OutputInfo>& b) {
+    std::map<int32_t, SettingPair> pairs;
+    for (const auto& p : a) pairs.emplace(p.id, SettingPair{p.id, true, false, p.value, 0});
+    for (const auto& p : b) {
+        SettingPair& pair = pairs.emplace(p.id, SettingPair{p.id, false, false, 0, 0}).first->second;
+        if (pair.inB) continue;
+        pair.inB = true;
+        pair.b = p.value;
+    }
+    std::vector<SettingPair> out;
+    out.reserve(pairs.size());
+    for (const auto& kv : pairs) out.push_back(kv.second);
+    return out;
+}
+
+// The entries of the file with this scene and level, in file order: with
+// more than one, the first is used.
+std::vector<const VeloParamInfo*> Copies(const Snapshot& s, const xmlInputInfo& key) {
+    std::vector<const VeloParamInfo*> copies;
+    for (const auto& e : s.entries)
+        if (e.sceneName == key.sceneName && e.thermalLevel == key.thermalLevel) copies.push_back(&e);
+    return copies;
+}
+
+bool SameEntry(const VeloParamInfo& x, const VeloParamInfo& y) {
+    return x.enable == y.enable && x.durationMs == y.durationMs && x.params == y.params;
+}
+
+// Whether the order of repeated entries decided the change: both files repeat
+// the key, and the entry used in one is one the other has behind its first.
+bool OrderDecides(const Snapshot& a, const Snapshot& b, const xmlInputInfo& key) {
+    const auto ca = Copies(a, key), cb = Copies(b, key);
+    if (ca.size() < 2 || cb.size() < 2) return false;
+    auto behind = [](const std::vector<const VeloParamInfo*>& copies, const VeloParamInfo& used) {
+        return std::any_of(copies.begin() + 1, copies.end(),
+                           [&used](const VeloParamInfo* c) { return SameEntry(*c, used); });
+    };
+    return behind(ca, *cb[0]) || behind(cb, *ca[0]);
 }
 
 const char kFirstWins[] =
     "the file gives this scene and level more than once and the first one in the file is used: the order of the "
     "entries changed what is used";
 
-std::string Bool(bool b) { return b ? "true" : "false"; }
+void Values(Change* c, bool inA, int64_t a, bool inB, int64_t b) {
+    c->hasBefore = inA;
+    c->hasAfter = inB;
+    c->before = a;
+    c->after = b;
+    c->kind = !inA ? Change::Added : !inB ? Change::Removed : Change::Changed;
+}
 
-std::string AnswerText(const Answer& a) { return a.found ? "level " + std::to_string(a.level) : "none"; }
+// The line an enable or a duration stands at: its scene element, its duration element.
+int OwnLine(const Snapshot& s, const Change& c) {
+    const Node* thermal = s.NodeAt(s.EntryNode(xmlInputInfo{c.scene, c.level}));
+    const Node* scene = thermal ? s.NodeAt(thermal->parent) : nullptr;
+    if (!scene) return 0;
+    if (c.what == "enable") return scene->line;
+    const Node* duration = s.NodeAt(s.FirstChild(thermal->parent, ZrVeloSched::kElementDuration));
+    return duration ? duration->line : scene->line;
+}
+
+// An enable or a duration changes for a scene element, not per level: one
+// change for the entries that share it.
+std::vector<Change> TellOnce(const Snapshot& a, const Snapshot& b, const std::vector<Change>& perEntry) {
+    std::vector<Change> out;
+    std::map<std::tuple<std::string, std::string, int64_t, int64_t, int, int, std::string>, size_t> told;
+    for (const Change& c : perEntry) {
+        if (c.what != "enable" && c.what != "duration") {
+            out.push_back(c);
+            continue;
+        }
+        Change once = c;
+        once.lineA = OwnLine(a, c);
+        once.lineB = OwnLine(b, c);
+        const auto key = std::make_tuple(c.scene, c.what, c.before, c.after, once.lineA, once.lineB, c.note);
+        const auto it = told.find(key);
+        if (it != told.end()) {
+            out[it->second].levels.push_back(c.level);
+            continue;
+        }
+        once.levels = {c.level};
+        once.level = -1;
+        told[key] = out.size();
+        out.push_back(once);
+    }
+    return out;
+}
+
+bool SameRequest(const Resolution& x, const Resolution& y) {
+    if (x.sent != y.sent || x.answered != y.answered) return false;
+    if (!x.sent) return x.cause == y.cause && x.fallbackPart.cause == y.fallbackPart.cause;
+    if (x.entry.scene != y.entry.scene || x.entry.level != y.entry.level || x.fallback != y.fallback) return false;
+    if (x.settings.size() != y.settings.size()) return false;
+    for (size_t i = 0; i < x.settings.size(); ++i)
+        if (x.settings[i].id != y.settings[i].id || x.settings[i].value != y.settings[i].value) return false;
+    return true;
+}
+
+Effect EffectOf(const std::string& scene, int level, const Resolution& before, const Resolution& after) {
+    Effect e;
+    e.scene = scene;
+    e.level = level;
+    e.before = before;
+    e.after = after;
+    const std::vector<ZrVeloSched::OutputInfo> none;
+    for (const SettingPair& p :
+         PairSettings(before.sent ? before.settings : none, after.sent ? after.settings : none)) {
+        if (p.inA && p.inB && p.a == p.b) {
+            ++e.unchanged;
+            e.unchangedTags.push_back(TagNameOrLabel(p.id));
+            continue;
+        }
+        SettingEffect s;
+        s.id = p.id;
+        s.tag = TagNameOrLabel(p.id);
+        s.hasBefore = p.inA;
+        s.hasAfter = p.inB;
+        s.before = p.a;
+        s.after = p.b;
+        e.settings.push_back(s);
+    }
+    return e;
+}
 
 }  // namespace
 
@@ -53,13 +174,12 @@ const char* ChangeKindName(Change::Kind kind) {
     }
 }
 
-std::vector<Change> DiffSnapshots(const Snapshot& a, const Snapshot& b) {
+std::vector<Change> EntryChanges(const Snapshot& a, const Snapshot& b) {
     std::vector<Change> changes;
     if (a.useSwitch != b.useSwitch) {
         Change c;
         c.what = "use-switch";
-        c.before = a.useSwitch ? "on" : "off";
-        c.after = b.useSwitch ? "on" : "off";
+        Values(&c, true, a.useSwitch, true, b.useSwitch);
         const Node* na = a.NodeAt(a.FirstRootChild(ZrVeloSched::kElementUseSwitch));
         const Node* nb = b.NodeAt(b.FirstRootChild(ZrVeloSched::kElementUseSwitch));
         c.lineA = na ? na->line : 0;
@@ -71,8 +191,7 @@ std::vector<Change> DiffSnapshots(const Snapshot& a, const Snapshot& b) {
     if (a.temperatureEnabled != b.temperatureEnabled) {
         Change c;
         c.what = "temperature-table";
-        c.before = a.temperatureEnabled ? "enabled" : "disabled";
-        c.after = b.temperatureEnabled ? "enabled" : "disabled";
+        Values(&c, true, a.temperatureEnabled, true, b.temperatureEnabled);
         c.lineA = ta ? ta->line : 0;
         c.lineB = tb ? tb->line : 0;
         changes.push_back(c);
@@ -87,9 +206,7 @@ std::vector<Change> DiffSnapshots(const Snapshot& a, const Snapshot& b) {
         Change c;
         c.what = "temperature";
         c.temperature = t;
-        c.kind = !inA ? Change::Added : !inB ? Change::Removed : Change::Changed;
-        if (inA) c.before = "level " + std::to_string(ia->second);
-        if (inB) c.after = "level " + std::to_string(ib->second);
+        Values(&c, inA, inA ? ia->second : 0, inB, inB ? ib->second : 0);
         c.lineA = ta ? ta->line : 0;
         c.lineB = tb ? tb->line : 0;
         changes.push_back(c);
@@ -114,47 +231,39 @@ std::vector<Change> DiffSnapshots(const Snapshot& a, const Snapshot& b) {
         }
         const xmlOutputInfo& va = ea->second;
         const xmlOutputInfo& vb = eb->second;
-        const bool orderMatters = Copies(a, key) > 1 || Copies(b, key) > 1;
         const size_t before = changes.size();
         if (va.enable != vb.enable) {
             Change c = base;
             c.what = "enable";
-            c.before = Bool(va.enable);
-            c.after = Bool(vb.enable);
+            Values(&c, true, va.enable, true, vb.enable);
             changes.push_back(c);
         }
         if (va.durationMs != vb.durationMs) {
             Change c = base;
             c.what = "duration";
-            c.before = std::to_string(va.durationMs);
-            c.after = std::to_string(vb.durationMs);
+            Values(&c, true, va.durationMs, true, vb.durationMs);
             changes.push_back(c);
         }
-        std::map<int, int> sa, sb;
-        for (const auto& p : va.params) sa[p.id] = p.value;
-        for (const auto& p : vb.params) sb[p.id] = p.value;
-        std::set<int> ids;
-        for (const auto& kv : sa) ids.insert(kv.first);
-        for (const auto& kv : sb) ids.insert(kv.first);
-        for (int id : ids) {
-            const auto pa = sa.find(id), pb = sb.find(id);
-            const bool inA = pa != sa.end(), inB = pb != sb.end();
-            if (inA && inB && pa->second == pb->second) continue;
+        for (const SettingPair& p : PairSettings(va.params, vb.params)) {
+            if (p.inA && p.inB && p.a == p.b) continue;
             Change c = base;
             c.what = "setting";
-            c.tag = TagNameOrLabel(id);
-            c.kind = !inA ? Change::Added : !inB ? Change::Removed : Change::Changed;
-            if (inA) c.before = std::to_string(pa->second);
-            if (inB) c.after = std::to_string(pb->second);
-            c.lineA = inA ? TagLine(a, key, id) : base.lineA;
-            c.lineB = inB ? TagLine(b, key, id) : base.lineB;
+            c.tagId = p.id;
+            c.tag = TagNameOrLabel(p.id);
+            Values(&c, p.inA, p.a, p.inB, p.b);
+            c.lineA = p.inA ? TagLine(a, key, p.id) : base.lineA;
+            c.lineB = p.inB ? TagLine(b, key, p.id) : base.lineB;
             changes.push_back(c);
         }
-        if (orderMatters && changes.size() > before) changes[before].note = kFirstWins;
+        if (changes.size() > before && OrderDecides(a, b, key)) changes[before].note = kFirstWins;
     }
+    return changes;
+}
 
-    // Which entry answers a request can change without any entry changing
+std::vector<Change> AnswerChanges(const Snapshot& a, const Snapshot& b) {
+    // Which entry answers a lookup can change without any entry changing
     // (an added lower level, a family member): say so per level.
+    std::vector<Change> changes;
     std::set<std::string> names;
     for (const auto& kv : a.answers) names.insert(kv.first);
     for (const auto& kv : b.answers) names.insert(kv.first);
@@ -165,7 +274,7 @@ std::vector<Change> DiffSnapshots(const Snapshot& a, const Snapshot& b) {
             const Answer& x = ra == a.answers.end() ? none : ra->second[static_cast<size_t>(level)];
             const Answer& y = rb == b.answers.end() ? none : rb->second[static_cast<size_t>(level)];
             if (x.found == y.found && (!x.found || x.level == y.level)) continue;
-            // An entry of its own that appeared or went is already named above.
+            // An entry of its own that appeared or went is already named.
             if ((x.found && x.level == level) != (y.found && y.level == level) &&
                 (a.tree.count(xmlInputInfo{name, level}) != b.tree.count(xmlInputInfo{name, level})))
                 continue;
@@ -173,45 +282,51 @@ std::vector<Change> DiffSnapshots(const Snapshot& a, const Snapshot& b) {
             c.what = "answer";
             c.scene = name;
             c.level = level;
-            c.before = AnswerText(x);
-            c.after = AnswerText(y);
+            c.hasBefore = x.found;
+            c.hasAfter = y.found;
+            c.before = x.level;
+            c.after = y.level;
             changes.push_back(c);
         }
     }
     return changes;
 }
 
-std::string FormatChange(const Change& c, const std::string& fileA, const std::string& fileB) {
-    const char mark = c.kind == Change::Added ? '+' : c.kind == Change::Removed ? '-' : '~';
-    std::string s(1, mark);
-    s += ' ';
-    if (c.what == "use-switch") {
-        s += "use switch";
-    } else if (c.what == "temperature-table") {
-        s += "temperature table";
-    } else if (c.what == "temperature") {
-        s += "temperature " + std::to_string(c.temperature);
-    } else if (c.what == "answer") {
-        s += c.scene + " requests at level " + std::to_string(c.level) + " are answered by";
-    } else {
-        s += c.scene + " level " + std::to_string(c.level);
-        if (c.what == "setting") s += " " + c.tag;
-        if (c.what == "duration") s += " duration";
-        if (c.what == "enable") s += " enable";
+std::vector<Change> DiffSnapshots(const Snapshot& a, const Snapshot& b) {
+    std::vector<Change> changes = EntryChanges(a, b);
+    const std::vector<Change> answers = AnswerChanges(a, b);
+    changes.insert(changes.end(), answers.begin(), answers.end());
+    return changes;
+}
+
+std::string FirstVersionText(const Change& c, bool after) {
+    const bool has = after ? c.hasAfter : c.hasBefore;
+    const int64_t v = after ? c.after : c.before;
+    if (c.what == "answer") return has ? "level " + std::to_string(v) : "none";
+    if (!has || c.what == "entry") return std::string();
+    if (c.what == "use-switch") return v ? "on" : "off";
+    if (c.what == "temperature-table") return v ? "enabled" : "disabled";
+    if (c.what == "enable") return v ? "true" : "false";
+    if (c.what == "temperature") return "level " + std::to_string(v);
+    return std::to_string(v);
+}
+
+Diff DiffConfigurations(const Snapshot& a, const Snapshot& b, const RequestGrid& requestsA,
+                        const RequestGrid& requestsB) {
+    Diff d;
+    d.changes = TellOnce(a, b, EntryChanges(a, b));
+    std::set<std::string> names;
+    for (const auto& kv : requestsA) names.insert(kv.first);
+    for (const auto& kv : requestsB) names.insert(kv.first);
+    for (const std::string& name : names) {
+        const auto ra = requestsA.find(name), rb = requestsB.find(name);
+        if (ra == requestsA.end() || rb == requestsB.end()) continue;
+        for (size_t l = 0; l < ra->second.size() && l < rb->second.size(); ++l) {
+            if (SameRequest(ra->second[l], rb->second[l])) continue;
+            d.effects.push_back(EffectOf(name, ra->second[l].level, ra->second[l], rb->second[l]));
+        }
     }
-    if (c.what == "entry") {
-        s += c.kind == Change::Added ? ": only in " + fileB : ": only in " + fileA;
-    } else if (c.kind == Change::Changed) {
-        s += ": " + c.before + " -> " + c.after;
-    } else {
-        s += ": " + (c.kind == Change::Added ? c.after : c.before);
-    }
-    std::string where;
-    if (c.lineA) where += fileA + ":" + std::to_string(c.lineA);
-    if (c.lineB) where += (where.empty() ? "" : ", ") + fileB + ":" + std::to_string(c.lineB);
-    if (!where.empty()) s += " (" + where + ")";
-    if (!c.note.empty()) s += "; " + c.note;
-    return s;
+    return d;
 }
 
 }  // namespace camsched_tools

@@ -68,8 +68,9 @@ json ChangeJson(const Change& c) {
     if (c.what != "use-switch" && c.what != "temperature-table" && c.what != "temperature") j["level"] = c.level;
     if (!c.tag.empty()) j["tag"] = c.tag;
     if (c.what == "temperature") j["temperature"] = c.temperature;
-    j["before"] = c.before.empty() ? json(nullptr) : json(c.before);
-    j["after"] = c.after.empty() ? json(nullptr) : json(c.after);
+    const std::string before = FirstVersionText(c, false), after = FirstVersionText(c, true);
+    j["before"] = before.empty() ? json(nullptr) : json(before);
+    j["after"] = after.empty() ? json(nullptr) : json(after);
     j["lineA"] = LineOrNull(c.lineA);
     j["lineB"] = LineOrNull(c.lineB);
     if (!c.note.empty()) j["note"] = c.note;
@@ -103,6 +104,12 @@ json QueryJson(const std::string& file, const std::string& scene, int sceneValue
         json requests = json::array();
         for (const VeloCall& c : r.calls) requests.push_back(FormatCall(c));
         row["requests"] = requests;
+        if (r.calls.empty())
+            row["cause"] = json{{"kind", r.unknownScene ? "unknown-scene" : CauseName(r.cause)},
+                                {"line", LineOrNull(r.causeLine)},
+                                {"text", r.why}};
+        else
+            row["cause"] = nullptr;
         list.push_back(row);
     }
     j["rows"] = list;

@@ -30,6 +30,8 @@ nlohmann::json FindingJson(const Finding& f);
 
 nlohmann::json CheckJson(const std::vector<CheckedFile>& files, const std::vector<Finding>& findings, int status);
 
+// The first version of diff's document, kept for the readers of it
+// (camsched-config diff --json-version 1); the second is diff_report's.
 nlohmann::json ChangeJson(const Change& c);
 
 nlohmann::json DiffJson(const std::string& a, const std::string& b, const std::vector<Change>& changes);

@@ -6,6 +6,7 @@
 #include "device_root.h"
 #include "log_sink.h"
 #include "schedVelo.h"
+#include "schedVeloConfigFile.h"
 #include "schedVeloDebug.h"
 #include "schedVeloParam.h"
 #include "schedVeloParamIndex.h"
@@ -32,21 +33,6 @@ void Observe(void* user, const VeloHostCall* call) {
     c->lines->push_back("  velo: " + FormatCall(c->calls.back()));
 }
 
-// The entry of the snapshot that answered a request for name at level, the
-// way the tree's lookup picks it: the first entry in tree order whose name
-// matches.
-void Attribute(const Snapshot& s, const std::string& name, int level, QueryRow* row) {
-    row->entryScene = name;
-    row->entryLevel = level;
-    for (const auto& kv : s.tree) {
-        if (kv.first.thermalLevel == level && ZrVeloSched::SceneNamesMatch(kv.first.sceneName, name)) {
-            row->entryScene = kv.first.sceneName;
-            break;
-        }
-    }
-    row->entryLine = s.EntryLine(ZrVeloSched::xmlInputInfo{row->entryScene, level});
-}
-
 // After a request: which entry the service used, from its own record of it.
 void Conclude(const Snapshot& s, const std::string& key, int askedLevel, QueryRow* row) {
     row->level = askedLevel;
@@ -57,9 +43,42 @@ void Conclude(const Snapshot& s, const std::string& key, int askedLevel, QueryRo
     const std::string fallbackName = service->GetDefaultSceneModeStr();
     const bool toDefault = fallbackName == DefaultSceneName();
     row->answered = true;
-    Attribute(s, toDefault ? fallbackName : key, service->GetCorrectionLevel(), row);
+    const EntryRef entry = AnsweringEntry(s, toDefault ? fallbackName : key, service->GetCorrectionLevel());
+    row->entryScene = entry.scene;
+    row->entryLevel = entry.level;
+    row->entryLine = entry.line;
     const bool lower = row->entryLevel != askedLevel;
-    row->fallback = toDefault ? (lower ? "default-lower-level" : "default") : (lower ? "lower-level" : "");
+    row->fallback = FallbackName(toDefault ? (lower ? Fallback::DefaultLowerLevel : Fallback::Default)
+                                           : (lower ? Fallback::LowerLevel : Fallback::Own));
+}
+
+// A row that reached nothing: why, asked of the library's lookup.
+void Explain(const Snapshot& s, int32_t scene, const SceneRequest& request, QueryRow* row) {
+    if (!row->calls.empty()) return;
+    if (ZrVeloSched::FindSceneName(scene) == nullptr) {
+        row->unknownScene = true;
+        row->why = "no scene of the library has the number " + std::to_string(scene);
+        return;
+    }
+    const Resolution r = Resolve(s, request, row->level);
+    row->cause = r.cause;
+    row->causeLine = r.causeLine;
+    row->why = r.why;
+    // A level past the last one came from the temperature table: name its element.
+    if (r.cause == Cause::LevelAboveMaximum && row->haveTemperature) {
+        for (const LoadRecord& e : s.events) {
+            const Node* n = s.NodeAt(e.node);
+            const size_t prefix = ZrVeloSched::kLevelNamePrefixLength;
+            if (e.kind != ZrVeloSched::LoadEvent::TemperatureLevel || !n || !n->hasText ||
+                ZrVeloSched::AtoiSaturating(n->text.c_str()) != row->temperature ||
+                (e.name.size() >= prefix ? ZrVeloSched::AtoiSaturating(e.name.c_str() + prefix) : 0) != row->level)
+                continue;
+            row->causeLine = e.line;
+            row->why += " (temperature " + std::to_string(row->temperature) + " maps to it at line " +
+                        std::to_string(e.line) + ")";
+            break;
+        }
+    }
 }
 
 bool SetProps(const std::vector<std::pair<std::string, std::string>>& props, std::string* why) {
@@ -131,6 +150,12 @@ bool RunQuery(const Snapshot& snapshot, const Secret& plain, const QueryRequest&
     param.durationMs = q.durationMs;
     const std::string key = name == ZrVeloSched::kThirdPartyAppScene ? ZrVeloSched::ThirdPartyKey(q.app) : name;
     schedVeloService* service = schedVeloService::GetInstance();
+    const SceneRequest sceneRequest{name, q.app, q.durationMs};
+    // The name the service used: the scene's, or one a debug property forced,
+    // which is looked up as it stands.
+    auto asServiceAsked = [&](const std::string& used) {
+        return used == key ? sceneRequest : SceneRequest{used, std::string(), q.durationMs};
+    };
 
     // One row: ask, with what came meanwhile kept in the row.
     auto ask = [&](QueryRow row, auto&& request) {
@@ -150,6 +175,7 @@ bool RunQuery(const Snapshot& snapshot, const Secret& plain, const QueryRequest&
         row.temperature = q.temperature;
         row = ask(row, [&] { return table.veloEnableFunc(param); });
         Conclude(snapshot, key, service->GetThermalLevel(), &row);
+        Explain(snapshot, q.scene, asServiceAsked(service->GetSceneModeStr()), &row);
         run->rows.push_back(row);
     } else {
         std::vector<int> levels;
@@ -164,6 +190,7 @@ bool RunQuery(const Snapshot& snapshot, const Secret& plain, const QueryRequest&
                 return service->veloSetEnable(param, asked, requested);
             });
             Conclude(snapshot, key, level, &row);
+            Explain(snapshot, q.scene, sceneRequest, &row);
             run->rows.push_back(row);
         }
         for (const auto& kv : snapshot.temperatureLevels) {
@@ -177,6 +204,7 @@ bool RunQuery(const Snapshot& snapshot, const Secret& plain, const QueryRequest&
             row.temperature = kv.first;
             row = ask(row, [&] { return table.veloEnableFunc(param); });
             Conclude(snapshot, key, service->GetThermalLevel(), &row);
+            Explain(snapshot, q.scene, asServiceAsked(service->GetSceneModeStr()), &row);
             run->rows.push_back(row);
         }
     }
@@ -186,7 +214,10 @@ bool RunQuery(const Snapshot& snapshot, const Secret& plain, const QueryRequest&
 }
 
 std::string DescribeAnswer(const QueryRow& r) {
-    if (!r.answered) return r.calls.empty() ? "no request" : "boost event";
+    if (!r.answered) {
+        if (!r.calls.empty()) return "boost event";
+        return r.why.empty() ? "no request" : "no request: " + r.why;
+    }
     std::string s = r.entryScene + " level " + std::to_string(r.entryLevel) + " (line " + std::to_string(r.entryLine);
     if (r.fallback == "lower-level") s += ", the nearest lower level";
     if (r.fallback == "default") s += ", the fall-back to " + r.entryScene;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "resolve.h"
 #include "secret.h"
 #include "snapshot.h"
 #include "velo_trace.h"
@@ -38,8 +39,13 @@ struct QueryRow {
     std::string entryScene;  // the entry that answered
     int entryLevel = -1;
     int entryLine = 0;
-    std::string fallback;            // "", "lower-level", "default", "default-lower-level"
-    std::vector<VeloCall> calls;     // what reached the Velo service
+    std::string fallback;         // "", "lower-level", "default", "default-lower-level"
+    std::vector<VeloCall> calls;  // what reached the Velo service
+    // When nothing reached it: why, as the library's lookup has it.
+    Cause cause = Cause::None;
+    bool unknownScene = false;  // the scene number is none of the library's
+    int causeLine = 0;
+    std::string why;
     std::vector<std::string> lines;  // "  log: ..." and "  velo: ..." as they came
 };
 
@@ -61,7 +67,8 @@ bool AsksAtLevels(const QueryRequest& request);
 bool RunQuery(const Snapshot& snapshot, const Secret& plain, const QueryRequest& request, QueryRun* run,
               std::string* why);
 
-// "backVideo30FPS level 3 (line 219, the nearest lower level)", "boost event", "no request".
+// "backVideo30FPS level 3 (line 219, the nearest lower level)", "boost event",
+// "no request: the duration 12000 ms of backVideo4K60FPS (line 246) is above ...".
 std::string DescribeAnswer(const QueryRow& row);
 
 }  // namespace camsched_tools

@@ -121,4 +121,11 @@ void ExplainRefusal(std::string_view text, Snapshot* s) {
     s->refusal = "the loader cannot read it";
 }
 
+std::string RefusalLine(const Snapshot& s) {
+    const std::string where = s.refusalLine ? ":" + std::to_string(s.refusalLine) : "";
+    // An element with too many attributes was not given to the loader at all.
+    const char* refused = s.crowded.attributes ? "" : "the loader refuses the file: ";
+    return s.file + where + ": " + refused + s.refusal;
+}
+
 }  // namespace camsched_tools

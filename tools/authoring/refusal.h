@@ -3,6 +3,7 @@
 #ifndef CAMSCHED_TOOLS_REFUSAL_H
 #define CAMSCHED_TOOLS_REFUSAL_H
 
+#include <string>
 #include <string_view>
 
 #include "snapshot.h"
@@ -11,6 +12,10 @@ namespace camsched_tools {
 
 // Sets refusal and refusalLine of s.
 void ExplainRefusal(std::string_view text, Snapshot* s);
+
+// Why a snapshot holds no load, as one line for a command that needs one:
+// "a.xml:3: the loader refuses the file: ...".
+std::string RefusalLine(const Snapshot& s);
 
 }  // namespace camsched_tools
 

@@ -13,6 +13,7 @@
 #include "schedVelo.h"
 #include "schedVeloConfigFile.h"
 #include "schedVeloParamIndex.h"
+#include "schedVeloSendRule.h"
 #include "schedVeloVocabulary.h"
 #include "suggest.h"
 #include "tag_names.h"
@@ -495,7 +496,7 @@ private:
                     haveDuration = true;
                     m_durationNodes.push_back(c);
                     const int d = n.hasText ? ZrVeloSched::AtoiSaturating(n.text.c_str()) : 0;
-                    if (d > ZrVeloSched::kMaxDurationMs)
+                    if (!ZrVeloSched::IsWithinDurationLimit(d))
                         At(c, Part::Text, "duration-limit",
                            "duration " + std::to_string(d) + " ms is over " +
                                std::to_string(ZrVeloSched::kMaxDurationMs) +

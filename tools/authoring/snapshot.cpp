@@ -139,17 +139,7 @@ void LoadText(std::string_view text, const LogHandler& verbose, Snapshot* s) {
     names.push_back(DefaultSceneName());
     for (const std::string& name : names) {
         auto& row = s->answers[name];
-        for (int level = 0; level < kLevels; ++level) {
-            xmlInputInfo key{name, level};
-            // A lookup that finds nothing leaves out as it was.
-            xmlOutputInfo out{false, INT_MIN, false, {}};
-            param->GetParamFromParameterTree(key, &out);
-            Answer& a = row[static_cast<size_t>(level)];
-            a.found = out.durationMs != INT_MIN || out.enable || !out.params.empty();
-            if (!a.found) continue;
-            a.level = key.thermalLevel;
-            a.value = out;
-        }
+        for (int level = 0; level < kLevels; ++level) row[static_cast<size_t>(level)] = LookUp(name, level);
     }
 }
 
@@ -189,6 +179,19 @@ int Snapshot::SceneLine(const std::string& name) const {
         return scene ? scene->line : 0;
     }
     return 0;
+}
+
+Answer LookUp(const std::string& name, int level) {
+    xmlInputInfo key{name, level};
+    // A lookup that finds nothing leaves out as it was.
+    xmlOutputInfo out{false, INT_MIN, false, {}};
+    schedVeloParam::GetInstance()->GetParamFromParameterTree(key, &out);
+    Answer a;
+    a.found = out.durationMs != INT_MIN || out.enable || !out.params.empty();
+    if (!a.found) return a;
+    a.level = key.thermalLevel;
+    a.value = out;
+    return a;
 }
 
 const std::string& DefaultSceneName() { return ZrVeloSched::sceneNameMap.at(VELO_MODE_DEFAULT_SCENE_MODE_HINT); }

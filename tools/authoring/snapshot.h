@@ -84,6 +84,10 @@ struct Snapshot {
 // The name of the fallback entry, from the library's vocabulary.
 const std::string& DefaultSceneName();
 
+// The tree's own lookup of name at level in the configuration the library
+// holds now (the last one a snapshot was taken of).
+Answer LookUp(const std::string& name, int level);
+
 // Loads input (plain or encrypted, decrypted in memory) with the library's
 // own parser. verbose, when set, sees every line the library logs
 // meanwhile; plain, when given, receives the plain text. False with why

@@ -1,5 +1,6 @@
 #include "tag_units.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -118,6 +119,26 @@ const char* ResourceName(Resource resource) {
     return "scheduler";
 }
 
+std::string ShortTagName(const std::string& tagName) {
+    // The vocabulary's own common prefix, so that no copy of it is kept here.
+    static const std::string prefix = [] {
+        const auto& tags = ZrVeloSched::tagIdMap;
+        if (tags.empty()) return std::string();
+        const std::string& first = tags.begin()->first;
+        const std::string& last = tags.rbegin()->first;
+        size_t n = 0;
+        while (n < first.size() && n < last.size() && first[n] == last[n]) ++n;
+        return first.substr(0, n);
+    }();
+    if (prefix.empty() || tagName.size() <= prefix.size() || tagName.compare(0, prefix.size(), prefix) != 0)
+        return tagName;
+    return tagName.substr(prefix.size());
+}
+
+DisplayUnit ColumnUnitOf(const std::string& tagName, int64_t largest) {
+    return DisplayUnitFor(KindOfTag(tagName).quantity, largest);
+}
+
 DisplayUnit DisplayUnitFor(Quantity quantity, int64_t largest) {
     switch (quantity) {
         case Quantity::kKiloHertz:
@@ -162,11 +183,31 @@ std::string FormatIn(const DisplayUnit& unit, int64_t value) {
     return out;
 }
 
+int DecimalsShown(const DisplayUnit& unit, int64_t value) {
+    const std::string text = FormatIn(unit, value);
+    const size_t point = text.find('.');
+    return point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+}
+
+std::string FormatFixed(const DisplayUnit& unit, int64_t value, int decimals) {
+    std::string text = FormatIn(unit, value);
+    const int shown = DecimalsShown(unit, value);
+    if (decimals > shown) text += (shown == 0 ? "." : "") + std::string(static_cast<size_t>(decimals - shown), '0');
+    return text;
+}
+
 std::string FormatTagValue(const std::string& tagName, int64_t value) {
     const DisplayUnit unit = DisplayUnitFor(KindOfTag(tagName).quantity, value);
     std::string text = FormatIn(unit, value);
     if (unit.name[0] != '\0') text += std::string(" ") + unit.name;
     return text;
+}
+
+std::pair<std::string, std::string> FormatTagPair(const std::string& tagName, int64_t before, int64_t after) {
+    const DisplayUnit unit = DisplayUnitFor(KindOfTag(tagName).quantity, std::max(Magnitude(before), Magnitude(after)));
+    const int decimals = std::max(DecimalsShown(unit, before), DecimalsShown(unit, after));
+    const std::string name = unit.name[0] != '\0' ? std::string(" ") + unit.name : std::string();
+    return {FormatFixed(unit, before, decimals) + name, FormatFixed(unit, after, decimals) + name};
 }
 
 std::vector<int64_t> RoundTicks(int64_t lo, int64_t hi, const DisplayUnit& unit, int maxTicks) {

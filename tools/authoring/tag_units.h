@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace camsched_tools {
@@ -53,6 +54,11 @@ std::string DomainUnit(const std::string& domain);
 // Short name of a resource for headings: "CPU", "GPU", "DDR", "scheduler".
 const char* ResourceName(Resource resource);
 
+// A tag name without the prefix every name of the vocabulary shares, for
+// columns and one-line reports: "B_CPU_MAX" for "VELO_TAG_B_CPU_MAX". A name
+// without that prefix is returned as it is.
+std::string ShortTagName(const std::string& tagName);
+
 // A unit to show values of one quantity in: value / divisor, with at most
 // `decimals` digits after the point.
 struct DisplayUnit {
@@ -65,13 +71,27 @@ struct DisplayUnit {
 // largest: kHz from 1 GHz on as GHz and below it as MHz; the others as written.
 DisplayUnit DisplayUnitFor(Quantity quantity, int64_t largest);
 
+// The unit a column of tagName's values reads in, for the largest magnitude among them.
+DisplayUnit ColumnUnitOf(const std::string& tagName, int64_t largest);
+
 // value in unit, without the unit's name: trailing zeros after the point
 // dropped, so 2131200 kHz in GHz is "2.13" and 300000 kHz in MHz is "300".
 std::string FormatIn(const DisplayUnit& unit, int64_t value);
 
+// The digits after the point FormatIn shows for value.
+int DecimalsShown(const DisplayUnit& unit, int64_t value);
+
+// FormatIn with exactly `decimals` digits after the point (zeros added), so
+// that the values of a column line up: 300000 kHz in GHz with 2 is "0.30".
+std::string FormatFixed(const DisplayUnit& unit, int64_t value, int decimals);
+
 // One value of tagName with its unit, as a person reads it: "2.13 GHz",
 // "787.2 MHz", "350 MHz", "85 %", "3".
 std::string FormatTagValue(const std::string& tagName, int64_t value);
+
+// A before and an after of tagName in one unit (the larger one's) and at one
+// number of decimals, for a change: "2.13 GHz" and "1.80 GHz".
+std::pair<std::string, std::string> FormatTagPair(const std::string& tagName, int64_t before, int64_t after);
 
 // Round values (1, 2 or 5 times a power of ten of unit) from the first at
 // or below lo to the first at or above hi, at most maxTicks + 1 of them, in

@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "cipher.h"
-#include "diff.h"
 #include "file_io.h"
 #include "json_shape.h"
 #include "json_text.h"
 #include "schedVelo.h"
 #include "schedVeloVocabulary.h"
-#include "snapshot.h"
+#include "view_input.h"
 
 namespace camsched_tools {
 namespace {
@@ -68,35 +67,6 @@ int RunDecrypt(const std::string& in, const std::string& out) {
         return 1;
     }
     return WriteOutput(out, plain.data(), plain.size(), &why) ? 0 : Trouble(why);
-}
-
-int RunDiff(const std::string& a, const std::string& b, bool json) {
-    if (a == "-" && b == "-") {
-        std::fprintf(stderr, "camsched-config: only one of the two files can be standard input\n");
-        return 2;
-    }
-    Snapshot sa, sb;
-    const std::string* names[2] = {&a, &b};
-    Snapshot* shots[2] = {&sa, &sb};
-    for (int i = 0; i < 2; ++i) {
-        Secret input;
-        std::string why;
-        if (!ReadInput(*names[i], InputKind::Configuration, &input, &why) ||
-            !TakeSnapshot(input, DisplayName(*names[i]), shots[i], &why))
-            return Trouble(why);
-        if (!shots[i]->loaded) {
-            const std::string where = shots[i]->refusalLine ? ":" + std::to_string(shots[i]->refusalLine) : "";
-            const char* refused = shots[i]->crowded.attributes ? "" : "the loader refuses the file: ";
-            return Trouble(shots[i]->file + where + ": " + refused + shots[i]->refusal);
-        }
-    }
-    const std::vector<Change> changes = DiffSnapshots(sa, sb);
-    if (json) {
-        std::printf("%s\n", JsonText(DiffJson(sa.file, sb.file, changes), 2).c_str());
-    } else {
-        for (const Change& c : changes) std::printf("%s\n", FormatChange(c, sa.file, sb.file).c_str());
-    }
-    return changes.empty() ? 0 : 1;
 }
 
 int RunList(const std::string& what, bool json) {

@@ -1,4 +1,4 @@
-// The smaller camsched-config commands: encrypt, decrypt, diff and list.
+// The smaller camsched-config commands: encrypt, decrypt and list.
 #ifndef CAMSCHED_TOOLS_COMMANDS_H
 #define CAMSCHED_TOOLS_COMMANDS_H
 
@@ -17,9 +17,6 @@ Secret SecretText(const std::string& text);
 // 0 done, 1 the input is of the wrong kind or the cipher failed, 2 trouble.
 int RunEncrypt(const std::string& in, const std::string& out);
 int RunDecrypt(const std::string& in, const std::string& out);
-
-// 0 the same, 1 different, 2 trouble (as diff does).
-int RunDiff(const std::string& a, const std::string& b, bool json);
 
 // what: "scenes" or "tags".
 int RunList(const std::string& what, bool json);

@@ -15,6 +15,7 @@
 
 #include "check_command.h"
 #include "commands.h"
+#include "diff_command.h"
 #include "file_io.h"
 #include "fmt_command.h"
 #include "platform_command.h"
@@ -22,6 +23,7 @@
 #include "schedVeloDebug.h"
 #include "schedVeloLimits.h"
 #include "schema.h"
+#include "table_command.h"
 
 namespace {
 
@@ -30,8 +32,9 @@ using namespace camsched_tools;
 const char kExitStatus[] =
     "Exit status: 0 success (check: no errors, and with --strict no warnings;\n"
     "diff: no differences); 1 findings (check), differences (diff), a refused\n"
-    "scene (query) or a failed encryption or decryption; 2 bad usage or an input\n"
-    "that cannot be read or written.";
+    "scene (query) or a failed encryption or decryption; 2 bad usage, an input\n"
+    "that cannot be read or written, or (diff, query, table, picture) a\n"
+    "configuration the loader refuses.";
 
 bool ParseInt(const std::string& text, int* out) {
     if (text.empty() || text.find_first_not_of("+-0123456789") != std::string::npos) return false;
@@ -51,6 +54,37 @@ int Usage(const std::string& problem) {
 std::string VersionText() {
     return std::string("camsched-config ") + CAMSCHED_VERSION + " (libcamschedVelo " + CAMSCHED_VERSION +
            ", bounded routines " + GetZrTesselVersion(nullptr) + ")";
+}
+
+// The filters table and picture share.
+void AddViewFilters(CLI::App* sub, TableOptions& t) {
+    sub->add_option("FILE", t.file)->required();
+    sub->add_option("--scene", t.scenes, "only this scene (repeatable)")->type_name("NAME");
+    sub->add_option("--tag", t.tags, "only this tag: a name, a short name (B_CPU_MAX) or an id (repeatable)")
+        ->type_name("TAG");
+    sub->add_option("--level", t.levels, "only these levels: 3, 2-5 or 0,3 (repeatable)")->type_name("LEVELS");
+}
+
+CLI::App* AddTableCommand(CLI::App& app, TableOptions& t) {
+    CLI::App* table = app.add_subcommand("table",
+                                         "what each scene asks of each resource at each thermal level, as the "
+                                         "library answers (shape of --format json: docs/tools.md)");
+    AddViewFilters(table, t);
+    table->add_option("--format", t.format, "text (default), csv, json or markdown")
+        ->check(CLI::IsMember({"text", "csv", "json", "markdown"}));
+    table->add_option("--width", t.width, "text: fit this many columns (default: the terminal's, or 80)")
+        ->type_name("N")
+        ->check(CLI::Range(40, 1000));
+    return table;
+}
+
+CLI::App* AddPictureCommand(CLI::App& app, TableOptions& t, std::string& out) {
+    CLI::App* picture = app.add_subcommand("picture",
+                                           "draw the table as an SVG picture: a heat map per tag of scene by level, "
+                                           "and the temperature table");
+    AddViewFilters(picture, t);
+    picture->add_option("OUT", out, "the SVG file (\"-\": standard output)")->required()->type_name("FILE.svg");
+    return picture;
 }
 
 int Run(int argc, char** argv) {
@@ -137,12 +171,17 @@ int Run(int argc, char** argv) {
     platformCommand->add_option("-o,--output", platform.output, "write it here (default: standard output)")
         ->type_name("OUT");
 
-    std::string fileA, fileB;
+    DiffOptions d;
     bool diffJson = false;
     CLI::App* diff = app.add_subcommand("diff", "compare what two configurations make the library do");
-    diff->add_option("A", fileA)->required();
-    diff->add_option("B", fileB)->required();
-    diff->add_flag("--json", diffJson, "print the changes as one JSON document");
+    diff->add_option("A", d.a)->required();
+    diff->add_option("B", d.b)->required();
+    diff->add_flag("--json", diffJson, "print the changes as one JSON document (--format json)");
+    diff->add_option("--format", d.format, "text (default), json or markdown (for a review comment)")
+        ->check(CLI::IsMember({"text", "json", "markdown"}));
+    diff->add_option("--json-version", d.jsonVersion, "the JSON document's version: 2 (default), or 1 for its readers")
+        ->type_name("N")
+        ->check(CLI::IsMember({1, 2}));
 
     QueryOptions q;
     std::string duration, temperature, level;
@@ -167,6 +206,14 @@ int Run(int argc, char** argv) {
     query->add_option("--prop", props, "set a system property first (repeatable; applied after --temperature)")
         ->type_name("NAME=VALUE");
     query->add_flag("--json", q.json, "print the rows as one JSON document");
+    query->add_flag("--ids", q.ids, "rows: settings by tag id and value as sent (98=0 0=300000 ...)");
+    query->add_option("--tag", q.tags, "show only this setting: a name, a short name or an id (repeatable)")
+        ->type_name("TAG");
+
+    TableOptions t;
+    CLI::App* table = AddTableCommand(app, t);
+    std::string pictureOut;
+    CLI::App* picture = AddPictureCommand(app, t, pictureOut);
 
     std::string what;
     bool listJson = false;
@@ -178,7 +225,8 @@ int Run(int argc, char** argv) {
                                           "print the XML Schema of a configuration, for editors "
                                           "(docs/camerapowerconfig.xsd)");
 
-    for (CLI::App* sub : {encrypt, decrypt, check, diff, query, list, schema, fmtCommand, platformCommand}) {
+    for (CLI::App* sub :
+         {encrypt, decrypt, check, diff, query, list, schema, table, picture, fmtCommand, platformCommand}) {
         sub->fallthrough();
         sub->footer(kExitStatus);
     }
@@ -248,7 +296,16 @@ int Run(int argc, char** argv) {
         return RunFmt(fmt);
     }
     if (platformCommand->parsed()) return RunPlatform(platform);
-    if (diff->parsed()) return RunDiff(fileA, fileB, diffJson);
+    if (diff->parsed()) {
+        if (diffJson || diff->count("--json-version")) {
+            if (d.format != "text" && d.format != "json")
+                return Usage("--json and --json-version print JSON, not " + d.format);
+            d.format = "json";
+        }
+        return RunDiff(d);
+    }
+    if (table->parsed()) return RunTable(t);
+    if (picture->parsed()) return RunPicture(t, pictureOut);
     if (list->parsed()) return RunList(what, listJson);
     if (schema->parsed()) {
         std::fputs(ConfigSchema().c_str(), stdout);

@@ -1,5 +1,6 @@
 #include "query_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -7,22 +8,53 @@
 #include "file_io.h"
 #include "json_shape.h"
 #include "json_text.h"
+#include "refusal.h"
 #include "scene_names.h"
 #include "schedVelo.h"
 #include "schedVeloVocabulary.h"
 #include "snapshot.h"
 #include "tag_names.h"
+#include "tag_units.h"
 #include "velo_trace.h"
+#include "view_filters.h"
 
 namespace camsched_tools {
 namespace {
 
-void PrintNamed(const VeloCall& call) {
+bool Shown(const std::vector<int32_t>& only, int32_t id) {
+    return only.empty() || std::find(only.begin(), only.end(), id) != only.end();
+}
+
+void PrintNamed(const VeloCall& call, const QueryOptions& o, const std::vector<int32_t>& only) {
     for (size_t i = 0; i < call.ids.size() && i < call.values.size(); ++i) {
+        if (!Shown(only, call.ids[i])) continue;
         const char* name = TagNameOf(call.ids[i]);
         const std::string label = std::string(name ? name : "?") + " (" + std::to_string(call.ids[i]) + ")";
-        std::printf("  %-42s %d\n", label.c_str(), call.values[i]);
+        if (o.ids || !name)
+            std::printf("  %-42s %d\n", label.c_str(), call.values[i]);
+        else
+            std::printf("  %-42s %-10d %s\n", label.c_str(), call.values[i],
+                        FormatTagValue(name, call.values[i]).c_str());
     }
+}
+
+// A request as a row shows it: its settings by short tag name in their
+// units ("L_CPU_MIN 300 MHz, ..."), or with --ids as the library sends them.
+std::string RowRequest(const VeloCall& call, const QueryOptions& o, const std::vector<int32_t>& only) {
+    std::string text = FormatCall(call);
+    if (call.isEvent || (o.ids && only.empty())) return text;
+    std::string named;
+    for (size_t i = 0; i < call.ids.size() && i < call.values.size(); ++i) {
+        if (!Shown(only, call.ids[i])) continue;
+        const char* name = TagNameOf(call.ids[i]);
+        std::string item = o.ids || !name ? std::to_string(call.ids[i]) + "=" + std::to_string(call.values[i])
+                                          : ShortTagName(name) + " " + FormatTagValue(name, call.values[i]);
+        named += (named.empty() ? "" : o.ids ? " " : ", ") + item;
+    }
+    const std::string numeric = FormatSettings(call);
+    const size_t at = text.find(numeric);
+    if (at != std::string::npos) text.replace(at, numeric.size(), named);
+    return text;
 }
 
 void PrintLines(const std::vector<std::string>& lines) {
@@ -44,7 +76,7 @@ void PrintHeader(const QueryOptions& o, const char* name) {
         std::printf(", no debug temperature (the library maps temperature 0)\n");
 }
 
-int PrintRows(const QueryOptions& o, const QueryRun& run) {
+int PrintRows(const QueryOptions& o, const QueryRun& run, const std::vector<int32_t>& only) {
     if (o.verbose)
         for (const QueryRow& r : run.rows) PrintLines(r.lines);
     for (const QueryRow& r : run.rows) {
@@ -52,23 +84,23 @@ int PrintRows(const QueryOptions& o, const QueryRun& run) {
             r.haveTemperature ? "temperature " + std::to_string(r.temperature) + " -> level " + std::to_string(r.level)
                               : "level " + std::to_string(r.level);
         std::printf("%s: %s\n", head.c_str(), DescribeAnswer(r).c_str());
-        for (const VeloCall& c : r.calls) std::printf("  request: %s\n", FormatCall(c).c_str());
+        for (const VeloCall& c : r.calls) std::printf("  request: %s\n", RowRequest(c, o, only).c_str());
         if (r.calls.empty()) std::printf("  request: none (result %d)\n", r.result);
     }
     return run.AllAnswered() ? 0 : 1;
 }
 
-int PrintOneRow(const QueryRow& r) {
+int PrintOneRow(const QueryRow& r, const QueryOptions& o, const std::vector<int32_t>& only) {
     PrintLines(r.lines);
     std::printf("veloEnableFunc = %d\n", r.result);
     if (r.calls.empty()) {
-        std::printf("request: none\n");
+        std::printf("request: none%s\n", r.why.empty() ? "" : (": " + r.why).c_str());
         return 1;
     }
     if (r.answered) std::printf("answered by: %s\n", DescribeAnswer(r).c_str());
     for (const VeloCall& c : r.calls) {
         std::printf("request: %s\n", FormatCall(c).c_str());
-        if (!c.isEvent) PrintNamed(c);
+        if (!c.isEvent) PrintNamed(c, o, only);
     }
     return r.result == 0 ? 0 : 1;
 }
@@ -77,9 +109,15 @@ int PrintOneRow(const QueryRow& r) {
 
 int RunQueryCommand(QueryOptions o) {
     QueryRequest& q = o.request;
+    std::string why;
     if (!SceneFromText(o.scene, &q.scene)) {
-        std::fprintf(stderr, "camsched-config: unknown scene '%s' (a scene name or a 32-bit number)\n",
-                     o.scene.c_str());
+        std::fprintf(stderr, "camsched-config: unknown scene '%s' (a scene name or a 32-bit number)%s\n",
+                     o.scene.c_str(), SceneHint(o.scene).c_str());
+        return 2;
+    }
+    std::vector<int32_t> only;
+    if (!ParseTags(o.tags, &only, &why)) {
+        std::fprintf(stderr, "camsched-config: %s\n", why.c_str());
         return 2;
     }
     const char* name = SceneNameOf(q.scene);
@@ -89,7 +127,6 @@ int RunQueryCommand(QueryOptions o) {
         return 2;
     }
     Secret input, plain;
-    std::string why;
     const std::string file = DisplayName(o.file);
     Snapshot snapshot;
     if (!ReadInput(o.file, InputKind::Configuration, &input, &why) ||
@@ -98,11 +135,10 @@ int RunQueryCommand(QueryOptions o) {
         return 2;
     }
     input.Wipe();
-    // Neither is given to the library: one has no plain text, the other would hold it for hours.
-    if (snapshot.crowded.attributes || (snapshot.sealed && !snapshot.loaded && plain.empty())) {
-        const std::string where = snapshot.refusalLine ? ":" + std::to_string(snapshot.refusalLine) : "";
-        std::fprintf(stderr, "camsched-config: %s%s: %s\n", file.c_str(), where.c_str(), snapshot.refusal.c_str());
-        return snapshot.crowded.attributes ? 2 : 1;
+    // The library would refuse it too; a crowded one it would hold for hours.
+    if (!snapshot.loaded) {
+        std::fprintf(stderr, "camsched-config: %s\n", RefusalLine(snapshot).c_str());
+        return 2;
     }
 
     if (!o.json) PrintHeader(o, name);
@@ -122,7 +158,7 @@ int RunQueryCommand(QueryOptions o) {
         return 1;
     }
     if (o.verbose) PrintLines(run.initLines);
-    return AsksAtLevels(q) ? PrintRows(o, run) : PrintOneRow(run.rows[0]);
+    return AsksAtLevels(q) ? PrintRows(o, run, only) : PrintOneRow(run.rows[0], o, only);
 }
 
 }  // namespace camsched_tools

@@ -4,6 +4,7 @@
 #define CAMSCHED_TOOLS_QUERY_COMMAND_H
 
 #include <string>
+#include <vector>
 
 #include "query.h"
 
@@ -15,11 +16,13 @@ struct QueryOptions {
     QueryRequest request;  // its scene is filled in from scene
     bool verbose = false;
     bool json = false;
+    bool ids = false;               // rows as "98=0 0=300000 ...", as the library sends them
+    std::vector<std::string> tags;  // only these settings in the rows (names, short names or ids)
 };
 
 // 0: the library sent a request (every row of a sweep answered), 1: it
 // refused the scene (a row without answer) or could not initialise, 2: the
-// query itself could not run.
+// query itself could not run (a file the loader refuses among its reasons).
 int RunQueryCommand(QueryOptions q);
 
 }  // namespace camsched_tools
