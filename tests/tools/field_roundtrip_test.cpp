@@ -5,7 +5,10 @@
 // gives them (a refused event's or release's code it does not).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "process.h"
 #include "runner.h"
 #include "scenario.h"
+#include "schedVeloDebug.h"
 #include "schedVeloLogMessages.h"
 #include "session.h"
 #include "session_generator.h"
@@ -97,16 +101,25 @@ std::string WriteLog(const std::vector<LogcatEntryText>& entries, const LogcatSt
 
 // ---- The example scenarios, run by the host's own runner ----
 
-class ExampleRoundTrip : public ::testing::TestWithParam<const char*> {};
+class ExampleRoundTrip : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ExampleRoundTrip, RebuildsEveryRequestAndResult) {
     setenv("CAMSCHED_DEVICE_ROOT", CAMSCHED_EXAMPLE_DEVICE, 1);
     setenv("CAMSCHED_KEY_FILE", CAMSCHED_EXAMPLES_DIR "/demo.key", 1);
     unsetenv("CAMSCHED_PROPERTY_FILE");
     const std::string file = std::string(CAMSCHED_EXAMPLES_DIR) + "/scenarios/" + GetParam() + ".txt";
+    // Each example from a library that holds nothing, as in a process of its
+    // own: an example before may leave it initialised or a property forced.
+    // Neither an uninit nor a setprop writes a line of the library.
+    std::string fresh = "uninit\n";
+    for (const char* name : {ZrVeloSched::kPropertyDebugLog, ZrVeloSched::kPropertyDebug, ZrVeloSched::kPropertyLevel,
+                             ZrVeloSched::kPropertyTemperature, ZrVeloSched::kPropertyIsPrint,
+                             ZrVeloSched::kPropertySceneMode, ZrVeloSched::kPropertyThirdPartyApp})
+        fresh += std::string("setprop ") + name + "\n";
     camsched_tools::Session session;
     std::vector<camsched_tools::ScenarioError> errors;
-    ASSERT_TRUE(camsched_tools::ParseScenario(ReadText(file), &session.steps, &errors)) << errors.front().message;
+    ASSERT_TRUE(camsched_tools::ParseScenario(fresh + ReadText(file), &session.steps, &errors))
+        << errors.front().message;
     {
         camsched_tools::Runner runner(&session, false);
         ASSERT_TRUE(runner.Load(CAMSCHED_LIBRARY_PATH));
@@ -115,24 +128,22 @@ TEST_P(ExampleRoundTrip, RebuildsEveryRequestAndResult) {
 
     std::vector<LogcatEntryText> entries;
     std::vector<Request> sent;
-    // What each call that wrote the library's lines returned, in order.
+    // What each call that wrote the library's lines returned, in order; a
+    // host thread's call is its own, whatever the other threads log meanwhile.
     std::vector<std::string> results;
-    bool logged = false;
-    std::string result;
+    std::map<std::string, bool> logged;  // by thread
     for (const camsched_tools::Event& e : session.Events()) {
-        if (e.kind == camsched_tools::EventKind::Step && e.what != camsched_tools::StepKind::Expect) {
-            if (logged) results.push_back(result);
-            logged = false;
+        if (e.kind == camsched_tools::EventKind::Result) {
+            if (logged[e.thread]) results.push_back(e.result);
+            logged[e.thread] = false;
         }
-        if (e.kind == camsched_tools::EventKind::Result) result = e.result;
         if (e.kind == camsched_tools::EventKind::Log) {
-            logged = logged || e.tag == ZrVeloSched::kLogTag;
+            logged[e.thread] = logged[e.thread] || e.tag == ZrVeloSched::kLogTag;
             entries.push_back(LogcatEntryText{static_cast<int64_t>(e.timeMs), kPid, kTid, e.priority, e.tag, e.text});
         }
         if (e.kind == camsched_tools::EventKind::Velo)
             sent.push_back(Request{e.call.isEvent, e.call.first, e.call.ids, e.call.values, e.call.result});
     }
-    if (logged) results.push_back(result);
 
     for (const LogcatStyle& style : LogcatStyles()) {
         const FieldLog log = ReadFieldLogText(WriteLog(entries, style, 7), FieldReadOptions{"example.log", nullptr});
@@ -149,8 +160,21 @@ TEST_P(ExampleRoundTrip, RebuildsEveryRequestAndResult) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ExampleRoundTrip,
-                         ::testing::Values("camera-session", "service-refusal", "third-party"));
+// Every example scenario there is, so that a new one is read back too.
+std::vector<std::string> ExampleScenarios() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(CAMSCHED_EXAMPLES_DIR "/scenarios"))
+        if (entry.path().extension() == ".txt") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleRoundTrip, ::testing::ValuesIn(ExampleScenarios()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // ---- Random sessions of the session test's generator ----
 
