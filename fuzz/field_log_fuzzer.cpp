@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -52,7 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         session.Listen(&warnings);
         for (const Event& e : s.events) session.Add(e);
         Check(!TraceJson(session).empty());
-        Check(!TimelineSvg(session).empty());
+        const std::string svg = TimelineSvg(session);
+        // However far the clock runs, the axis keeps a readable number of ticks.
+        size_t ticks = 0;
+        for (size_t at = svg.find("class=\"tick time\""); at != std::string::npos;
+             at = svg.find("class=\"tick time\"", at + 1))
+            ++ticks;
+        Check(ticks >= 1 && ticks <= 20);
 
         const DeskScenario desk = WriteDeskScenario(log, s, "fuzz.log");
         std::vector<Step> steps;

@@ -131,6 +131,12 @@ TEST(FieldLogFuzzFind, AppliedSceneNameOfSeveralWords) {
     Replay(CamschedFuzzFieldLog, "fuzz_field_log", "applied-scene-name-of-several-words");
 }
 
+// An epoch time centuries after the one before: the timeline drew a tick
+// every hour of the span, millions of them.
+TEST(FieldLogFuzzFind, ClockJumpOfCenturies) {
+    Replay(CamschedFuzzFieldLog, "fuzz_field_log", "clock-jump-of-centuries");
+}
+
 TEST(FuzzCorpus, FieldLog) { ReplayCorpus(CamschedFuzzFieldLog, "fuzz_field_log"); }
 #endif
 

@@ -114,7 +114,11 @@ std::string FormatTick(const Clock& clock, uint64_t ms, uint64_t stepMs) {
         case TimeKind::Dated:
         case TimeKind::Epoch: {
             const Parts p = Split(abs);
-            if (stepMs < 1000)
+            if (stepMs >= kDayMs && (clock.kind == TimeKind::Epoch || clock.yearKnown))
+                std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d", static_cast<long long>(p.year), p.month, p.day);
+            else if (stepMs >= kDayMs)
+                std::snprintf(buf, sizeof buf, "%02d-%02d", p.month, p.day);
+            else if (stepMs < 1000)
                 std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%d", p.hour, p.minute, p.second, p.millis / 100);
             else
                 std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.hour, p.minute, p.second);

@@ -301,6 +301,8 @@ std::string Panels(const Session& session, const Series& s, uint64_t endMs, doub
         step = st;
         if (c.End() / st <= 10) break;
     }
+    // A device's clock can jump by years (set from the network after boot): the ticks stay about ten.
+    while (c.End() / step > 10) step *= 10;
     const bool minutes = step >= 60000;
     // A device's log keeps its own clock on the axis.
     const bool device = c.TimeAxis().kind != TimeKind::Virtual;
