@@ -97,10 +97,10 @@ std::vector<Event> ExampleLines() {
     camsched_tools::Session session;
     camsched_tools::Secret text;
     std::string why;
-    camsched_tools::ScenarioError error;
+    std::vector<camsched_tools::ScenarioError> errors;
     if (!camsched_tools::ReadInput(CAMSCHED_EXAMPLES_DIR "/scenarios/camera-session.txt",
                                    camsched_tools::InputKind::Scenario, &text, &why) ||
-        !camsched_tools::ParseScenario(text.text(), &session.steps, &error))
+        !camsched_tools::ParseScenario(text.text(), &session.steps, &errors))
         return {};
     camsched_tools::Runner runner(&session, false);
     if (!runner.Load(CAMSCHED_LIBRARY_PATH) || !runner.Run()) return {};

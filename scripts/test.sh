@@ -3,11 +3,14 @@
 # test, then builds the concurrency stress test with ThreadSanitizer and runs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh base
+./scripts/install-deps.sh base bench
 JOBS=${JOBS:-$(nproc)}
 
 BUILD=${BUILD:-build-asan}
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DCAMSCHED_SANITIZE=address,undefined -DCAMSCHED_WERROR=ON
+# The benchmarks are built too (not run: bench.sh and perf-gate.sh do that),
+# so that a change that breaks one is seen here.
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DCAMSCHED_SANITIZE=address,undefined -DCAMSCHED_WERROR=ON \
+  -DCAMSCHED_BUILD_BENCH=ON
 cmake --build "$BUILD" -j "$JOBS"
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
 UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
