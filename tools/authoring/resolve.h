@@ -1,5 +1,5 @@
 // How the library answers a host's request for a scene at a thermal level:
-// the service's lookup with its fall-back to defaultSceneModeHint, asked of
+// the service's lookup with its fall-back to the default entry, asked of
 // the library itself, then the checks before it sends. Which entry gives the
 // settings (the scene's own at the level or a lower one, or the default's),
 // what the request carries, and when nothing is sent, why and at which line.
